@@ -1,0 +1,93 @@
+#pragma once
+// The data packet: our own versioned binary format that carries a query result between the
+// application server and the client data sets. It holds column metadata (name, type, size,
+// required, display label where known), every row (nulls included) and optional integer
+// parameters such as NO_RESET_CALL. Text is UTF-8 on the wire; the client converts it to the
+// process's ANSI code page as it reads values. No Win32 here: it builds natively too.
+//
+// A decoded packet keeps its rows in their encoded form and hands out values on request, so
+// loading 10,000 rows costs one validation pass, not one allocation per value.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/FieldType.h"
+
+struct PacketColumn {
+    std::string name;          // UTF-8
+    FieldType type = FieldType::String;
+    int32_t size = 0;          // width of a text column; 0 for numbers
+    bool required = false;
+    std::string displayLabel;  // UTF-8; empty where the server knows none
+};
+
+struct PacketParam {
+    std::string name;
+    int32_t value = 0;
+};
+
+// The parameter that tells a client not to send the reset request when it closes.
+constexpr const char* kNoResetCallParam = "NO_RESET_CALL";
+
+// Builds a packet row by row: BeginRow, then exactly one Add* per column in column order.
+class PacketWriter {
+public:
+    explicit PacketWriter(std::vector<PacketColumn> columns);
+    ~PacketWriter();
+    PacketWriter(PacketWriter&&) noexcept;
+    PacketWriter& operator=(PacketWriter&&) noexcept;
+
+    void SetParam(std::string name, int32_t value);
+    void BeginRow();
+    void AddNull();
+    void AddText(std::string_view utf8);  // text-family columns
+    void AddFloat(double value);          // Float and Currency columns
+    void AddInteger(int32_t value);       // integer-family columns
+    size_t RowCount() const;
+    // The encoded packet. Throws Exception when the last row is incomplete.
+    std::vector<uint8_t> Finish();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// A decoded packet. Decode validates every byte once; hostile or truncated input fails with a
+// clear Exception and is never read out of bounds. Accessors are O(1).
+class DataPacket {
+public:
+    DataPacket();
+    static DataPacket Decode(std::vector<uint8_t> bytes);
+
+    const std::vector<PacketColumn>& Columns() const { return columns_; }
+    size_t RowCount() const { return rowCount_; }
+    const std::vector<PacketParam>& Params() const { return params_; }
+    std::optional<int32_t> Param(std::string_view name) const;
+
+    bool IsNull(size_t row, size_t column) const;
+    std::string_view Text(size_t row, size_t column) const;  // UTF-8; empty for null
+    double Float(size_t row, size_t column) const;          // 0 for null
+    int32_t Integer(size_t row, size_t column) const;       // 0 for null
+
+    // The encoded form, byte for byte as decoded (copying a packet to another data set).
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    struct ColumnBlock;  // where one column's values lie inside bytes_
+    std::vector<uint8_t> bytes_;
+    std::vector<PacketColumn> columns_;
+    std::vector<PacketParam> params_;
+    std::vector<ColumnBlock> blocks_;
+    size_t rowCount_ = 0;
+    friend struct DataPacketDecoder;
+
+public:
+    ~DataPacket();
+    DataPacket(DataPacket&&) noexcept;
+    DataPacket& operator=(DataPacket&&) noexcept;
+    DataPacket(const DataPacket&);
+    DataPacket& operator=(const DataPacket&);
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Conversions between the process's ANSI code page, UTF-16 and UTF-8.
+#include <string>
+#include <string_view>
+
+std::wstring WideFromAnsi(std::string_view ansi);
+std::string AnsiFromWide(std::wstring_view wide);
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8FromWide(std::wstring_view wide);
+std::string AnsiFromUtf8(std::string_view utf8);
+std::string Utf8FromAnsi(std::string_view ansi);
+// True when the text is plain ASCII, which reads the same in every code page we meet.
+bool IsAscii(std::string_view text);

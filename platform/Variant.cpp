@@ -1,0 +1,70 @@
+#include "platform/Variant.h"
+
+#include <cstring>
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+
+Variant Variant::FromInt(long value) {
+    Variant v;
+    v.v_.vt = VT_I4;
+    v.v_.lVal = value;
+    return v;
+}
+
+Variant Variant::FromBool(bool value) {
+    Variant v;
+    v.v_.vt = VT_BOOL;
+    v.v_.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+Variant Variant::FromWide(std::wstring_view wide) {
+    Variant v;
+    v.v_.vt = VT_BSTR;
+    v.v_.bstrVal = ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return v;
+}
+
+Variant Variant::FromAnsi(std::string_view ansi) { return FromWide(WideFromAnsi(ansi)); }
+
+Variant Variant::Null() {
+    Variant v;
+    v.v_.vt = VT_NULL;
+    return v;
+}
+
+Variant Variant::FromBytes(const uint8_t* data, size_t size) {
+    Variant v;
+    SAFEARRAY* array = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
+    if (!array) throw Exception("Out of memory");
+    void* target = nullptr;
+    if (size && SUCCEEDED(::SafeArrayAccessData(array, &target))) {
+        std::memcpy(target, data, size);
+        ::SafeArrayUnaccessData(array);
+    }
+    v.v_.vt = VT_ARRAY | VT_UI1;
+    v.v_.parray = array;
+    return v;
+}
+
+std::vector<uint8_t> BytesFromVariant(const VARIANT& v) {
+    const VARIANT* p = &v;
+    if (p->vt == (VT_BYREF | VT_VARIANT) && p->pvarVal) p = p->pvarVal;
+    SAFEARRAY* array = nullptr;
+    if (p->vt == (VT_ARRAY | VT_UI1)) array = p->parray;
+    else if (p->vt == (VT_BYREF | VT_ARRAY | VT_UI1) && p->pparray) array = *p->pparray;
+    if (!array || ::SafeArrayGetDim(array) != 1 || ::SafeArrayGetElemsize(array) != 1)
+        throw Exception("The data packet is missing or is not a byte array");
+    LONG lower = 0, upper = -1;
+    ::SafeArrayGetLBound(array, 1, &lower);
+    ::SafeArrayGetUBound(array, 1, &upper);
+    std::vector<uint8_t> bytes(upper >= lower ? static_cast<size_t>(upper - lower + 1) : 0);
+    if (!bytes.empty()) {
+        void* source = nullptr;
+        if (FAILED(::SafeArrayAccessData(array, &source))) throw Exception("The data packet cannot be read");
+        std::memcpy(bytes.data(), source, bytes.size());
+        ::SafeArrayUnaccessData(array);
+    }
+    return bytes;
+}

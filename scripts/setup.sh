@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs everything a fresh Debian machine needs to build, run and test Vandrel:
+# the i386 architecture, Wine with its 32-bit part, the mingw-w64 cross compiler, zlib for
+# mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots, and SQLite's amalgamation
+# built from Debian's source package. Idempotent: does nothing when all is already there.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CACHE="${VANDREL_CACHE:-$ROOT/build/third_party}"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev xvfb xauth
+          fonts-wqy-microhei imagemagick googletest tclsh ninja-build cmake
+          dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev)
+
+missing_packages() {
+    local p
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+
+install_packages() {
+    local missing
+    missing="$(missing_packages)"
+    [ -z "$missing" ] && return 0
+    echo "setup: installing:" $missing
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $SUDO dpkg --add-architecture i386
+    fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+}
+
+enable_source_lists() {
+    local f=/etc/apt/sources.list.d/debian.sources
+    if [ -f "$f" ] && ! grep -q "^Types:.*deb-src" "$f"; then
+        $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
+        $SUDO apt-get update -qq
+    elif [ ! -f "$f" ] && ! grep -rqs "^deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        grep -h "^deb " /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' \
+            | $SUDO tee /etc/apt/sources.list.d/vandrel-src.list >/dev/null
+        $SUDO apt-get update -qq
+    fi
+}
+
+# The amalgamation (sqlite3.c/sqlite3.h) is generated from Debian's source package and kept in
+# the cache; it is never committed.
+build_sqlite_amalgamation() {
+    local out="$CACHE/sqlite"
+    [ -f "$out/sqlite3.c" ] && [ -f "$out/sqlite3.h" ] && return 0
+    echo "setup: generating the SQLite amalgamation"
+    enable_source_lists
+    local work
+    work="$(mktemp -d)"
+    (cd "$work" && apt-get source -qq sqlite3 >/dev/null)
+    local src
+    src="$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'sqlite3-*' | head -n1)"
+    (cd "$src" && ./configure --quiet >/dev/null && make -s sqlite3.c >/dev/null)
+    mkdir -p "$out"
+    cp "$src/sqlite3.c" "$src/sqlite3.h" "$out/"
+    rm -rf "$work"
+}
+
+install_packages
+build_sqlite_amalgamation
+echo "setup: ready"

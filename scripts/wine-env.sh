@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Shared part of the Wine wrapper (see winrun.sh.in): expects WINEPREFIX and friends exported.
+set -uo pipefail
+
+: "${WINEPREFIX:?WINEPREFIX must be set}"
+
+make_prefix() {
+    # First start: a headless-friendly prefix. No crash dialog (a crash would hang under Xvfb),
+    # and unmanaged windows, or hiding a window waits ~2 s for a window manager that is not there.
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.vandrel-ready"
+}
+
+ensure_prefix() {
+    [ -f "$WINEPREFIX/.vandrel-ready" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    # Several tests may start at once on a new tree: only one of them makes the prefix.
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    [ -f "$WINEPREFIX/.vandrel-ready" ] || make_prefix
+    flock -u 9
+    exec 9>&-
+}
+
+XVFB_PID=""
+ensure_display() {
+    if [ -n "${DISPLAY:-}" ]; then return 0; fi
+    local n
+    for n in $(seq 90 140); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            XVFB_PID=$!
+            local i
+            for i in $(seq 1 100); do
+                [ -e "/tmp/.X11-unix/X$n" ] && break
+                sleep 0.05
+            done
+            export DISPLAY=":$n"
+            return 0
+        fi
+    done
+    echo "winrun: no free X display number" >&2
+    exit 1
+}
+
+stop_display() {
+    if [ -n "$XVFB_PID" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+        kill "$XVFB_PID" >/dev/null 2>&1 || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+}
+
+ensure_prefix
+ensure_display
+trap stop_display EXIT
+# Keep one wineserver alive across the many short programs of a test run.
+wineserver -p30 >/dev/null 2>&1 || true
+wine "$@"
+status=$?
+exit $status
