@@ -1,0 +1,21 @@
+#pragma once
+// The classes a dialog definition may name, as constant tables each layer provides.
+#include <string>
+#include <vector>
+
+#include "framework/Component.h"
+
+struct ComponentClass {
+    const char* name;
+    TComponent* (*create)(TComponent* owner);
+};
+
+template <typename T>
+ComponentClass ClassEntry(const char* name) {
+    return {name, [](TComponent* owner) -> TComponent* { return TComponent::Create<T>(owner); }};
+}
+
+using ComponentClassList = std::vector<ComponentClass>;
+
+// The framework's own classes (forms, standard controls, menus, data-aware plain controls).
+const ComponentClassList& FrameworkComponentClasses();

@@ -1,0 +1,48 @@
+#include "framework/Screen.h"
+
+#include <algorithm>
+
+#include "framework/Application.h"
+#include "framework/Form.h"
+#include "platform/Text.h"
+
+TScreen* Screen = nullptr;
+
+TScreen::TScreen() {
+    HDC dc = ::GetDC(nullptr);
+    pixelsPerInch_ = ::GetDeviceCaps(dc, LOGPIXELSY);
+    ::ReleaseDC(nullptr, dc);
+    if (pixelsPerInch_ <= 0) pixelsPerInch_ = 96;
+}
+
+void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }
+
+void TScreen::RemoveForm(TCustomForm* form) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    if (activeControl_ && activeControl_->ParentForm() == form) activeControl_ = nullptr;
+}
+
+bool TScreen::IsFormNameUsed(const std::string& name, const TCustomForm* except) const {
+    for (const TCustomForm* form : forms_)
+        if (form != except && SameText(form->Name(), name)) return true;
+    return false;
+}
+
+TCustomForm* TScreen::ActiveForm() const {
+    HWND active = ::GetActiveWindow();
+    for (TCustomForm* form : forms_)
+        if (form->HandleAllocated() && form->Handle() == active) return form;
+    return nullptr;
+}
+
+void CreateFrameworkInstance() {
+    if (!Application) Application = new TApplication();
+    if (!Screen) Screen = new TScreen();
+}
+
+void DestroyFrameworkInstance() {
+    delete Screen;
+    Screen = nullptr;
+    delete Application;
+    Application = nullptr;
+}
