@@ -36,6 +36,13 @@ if(EXISTS /usr/src/googletest/CMakeLists.txt AND NOT TARGET gtest)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  if(WIN32)
+    # The win32 thread model has no std::mutex: GoogleTest gets its Notification from us.
+    foreach(t gtest gtest_main gmock gmock_main)
+      target_compile_definitions(${t} PUBLIC GTEST_HAS_NOTIFICATION_=1)
+      target_compile_options(${t} PUBLIC -include "${CMAKE_SOURCE_DIR}/cmake/gtest-win32-notification.h")
+    endforeach()
+  endif()
 endif()
 
 # vandrel_test(NAME SOURCES... [DEPENDS libs...] [GUI]): one test program, one ctest entry.

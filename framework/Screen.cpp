@@ -4,6 +4,7 @@
 
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "framework/WinControl.h"
 #include "platform/Text.h"
 
 TScreen* Screen = nullptr;
@@ -41,6 +42,7 @@ void CreateFrameworkInstance() {
 }
 
 void DestroyFrameworkInstance() {
+    UnregisterControlWindowClass();
     delete Screen;
     Screen = nullptr;
     delete Application;

@@ -9,6 +9,7 @@
 #include "framework/Form.h"
 #include "framework/Screen.h"
 #include "platform/CodePage.h"
+#include "platform/Module.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 
@@ -17,14 +18,15 @@ namespace {
 const char kWindowClassName[] = "VandrelControl";
 const char kControlProperty[] = "VandrelControl";
 
+bool registered = false;
+
 void RegisterOwnWindowClass() {
-    static bool registered = false;
     if (registered) return;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = TWinControl::WindowProcedure;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.hInstance = ThisModule();
     wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = kWindowClassName;
     ::RegisterClassExA(&wc);
@@ -35,6 +37,13 @@ void RegisterOwnWindowClass() {
 TWinControl* creatingControl = nullptr;
 
 }  // namespace
+
+void UnregisterControlWindowClass() {
+    // A library that is unloaded and loaded again must not leave a class behind whose
+    // procedure points into the old image.
+    if (registered) ::UnregisterClassA(kWindowClassName, ThisModule());
+    registered = false;
+}
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
@@ -121,7 +130,7 @@ void TWinControl::CreateHandle() {
     TWinControl* previous = creatingControl;
     creatingControl = this;
     HWND wnd = ::CreateWindowExA(params.exStyle, cls, text_.c_str(), params.style, params.x, params.y, params.width,
-                                 params.height, params.parent, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+                                 params.height, params.parent, nullptr, ThisModule(), nullptr);
     creatingControl = previous;
     if (!wnd) throw Exception("Error creating window of " + Name());
     if (!handle_) {  // a system class: subclass it now

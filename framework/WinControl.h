@@ -25,6 +25,9 @@ constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
 constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
 
+// Called when the framework instance ends.
+void UnregisterControlWindowClass();
+
 class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* owner);

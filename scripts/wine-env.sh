@@ -62,6 +62,6 @@ ensure_display
 trap stop_display EXIT
 # Keep one wineserver alive across the many short programs of a test run.
 wineserver -p30 >/dev/null 2>&1 || true
-wine "$@"
+env LC_ALL="${VANDREL_WINE_LOCALE:-zh_TW.UTF-8}" wine "$@"
 status=$?
 exit $status

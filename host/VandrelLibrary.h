@@ -1,0 +1,41 @@
+#pragma once
+// How a host loads Vandrel.dll and calls its two exports, catching the structured exception
+// that ShowSearch raises when the dialog cannot be built.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include <functional>
+
+// Calls `call`; when it raises the library's structured exception, returns false with the
+// exception's message instead of letting it go on.
+bool CallCatchingVandrelFailure(const std::function<int32_t()>& call, int32_t& result, std::string& failure);
+
+class VandrelLibrary {
+public:
+    explicit VandrelLibrary(const char* path = "Vandrel.dll");
+    ~VandrelLibrary();
+    VandrelLibrary(const VandrelLibrary&) = delete;
+    VandrelLibrary& operator=(const VandrelLibrary&) = delete;
+
+    bool Loaded() const { return module_ != nullptr; }
+    HMODULE Module() const { return module_; }
+
+    struct Outcome {
+        bool raised = false;      // ShowSearch did not return: the failure below
+        int32_t result = 0;       // -1 OK, 0 otherwise
+        std::string failure;      // the failure's message when raised
+    };
+    Outcome ShowSearch();
+    // The text GetID points to, copied at once as a host must.
+    std::string GetID();
+    const char* GetIDAddress();
+
+private:
+    using ShowSearchFn = int32_t(__stdcall*)();
+    using GetIdFn = const char*(__stdcall*)();
+    HMODULE module_ = nullptr;
+    ShowSearchFn showSearch_ = nullptr;
+    GetIdFn getId_ = nullptr;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The module (DLL or program) this code is linked into: its window classes and resources
+// belong to it, not to the host program.
+#include <windows.h>
+#include <string>
+#include <vector>
+
+HMODULE ThisModule();
+// The bytes of an RCDATA resource of this module; throws Exception when it is missing.
+std::vector<unsigned char> ModuleResource(const char* name);

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the platform-free modules
+# natively under AddressSanitizer, then the Windows build under Wine on a private X display.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+
+bash scripts/setup.sh
+JOBS="$(nproc)"
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$JOBS"
+ctest --preset native
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$JOBS"
+
+# One display and one wineserver for the whole run.
+source scripts/display.sh
+start_private_display
+trap stop_private_display EXIT
+ctest --preset windows

@@ -1,0 +1,66 @@
+#pragma once
+// Drives a modal run from the inside: steps run one per timer tick on the test's thread, as a
+// host's timers would run while the dialog dispatches the thread's messages.
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+class TimerScript {
+public:
+    explicit TimerScript(std::deque<std::function<void()>> steps, UINT intervalMs = 60) : steps_(std::move(steps)) {
+        current_ = this;
+        timer_ = ::SetTimer(nullptr, 0, intervalMs, Tick);
+    }
+    ~TimerScript() {
+        ::KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    bool Finished() const { return steps_.empty(); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!current_ || current_->steps_.empty() || current_->running_) return;
+        auto step = std::move(current_->steps_.front());
+        current_->steps_.pop_front();
+        current_->running_ = true;  // a step may open a nested loop (an error box)
+        step();
+        if (current_) current_->running_ = false;
+    }
+    static inline TimerScript* current_ = nullptr;
+    std::deque<std::function<void()>> steps_;
+    UINT_PTR timer_ = 0;
+    bool running_ = false;
+};
+
+// The open error box of this thread (a system dialog), if any.
+inline HWND FindErrorBox() {
+    struct Search { HWND found = nullptr; } search;
+    struct Enumerate {
+        static BOOL CALLBACK Visit(HWND wnd, LPARAM data) {
+            char cls[32] = {};
+            ::GetClassNameA(wnd, cls, sizeof cls);
+            if (std::string(cls) == "#32770" && ::IsWindowVisible(wnd)) {
+                reinterpret_cast<Search*>(data)->found = wnd;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    ::EnumThreadWindows(::GetCurrentThreadId(), Enumerate::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+inline std::string WindowText(HWND wnd) {
+    char text[1024] = {};
+    ::GetWindowTextA(wnd, text, sizeof text);
+    return text;
+}
+
+// The message text of an error box (its static control).
+inline std::string ErrorBoxMessage(HWND box) {
+    char text[1024] = {};
+    ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    return text;
+}
