@@ -33,6 +33,9 @@ struct PacketParam {
 constexpr const char* kNoResetCallParam = "NO_RESET_CALL";
 
 // Builds a packet row by row: BeginRow, then exactly one Add* per column in column order.
+// Misuse (a value of another type family than its column's, too few or too many values in a
+// row) throws Exception. Text that is not well-formed UTF-8 is stored with U+FFFD in place of
+// each byte that starts no well-formed sequence.
 class PacketWriter {
 public:
     explicit PacketWriter(std::vector<PacketColumn> columns);
@@ -40,14 +43,19 @@ public:
     PacketWriter(PacketWriter&&) noexcept;
     PacketWriter& operator=(PacketWriter&&) noexcept;
 
-    void SetParam(std::string name, int32_t value);
+    const std::vector<PacketColumn>& Columns() const;
+    // Replaces a column's metadata until Finish (a width known only once every row is in). The
+    // type may change to another family only while the column holds nothing but nulls.
+    void SetColumn(size_t index, PacketColumn column);
+    void SetParam(std::string name, int32_t value);  // a second call for a name replaces its value
     void BeginRow();
     void AddNull();
     void AddText(std::string_view utf8);  // text-family columns
     void AddFloat(double value);          // Float and Currency columns
     void AddInteger(int32_t value);       // integer-family columns
     size_t RowCount() const;
-    // The encoded packet. Throws Exception when the last row is incomplete.
+    // The encoded packet. Throws Exception when the last row is incomplete. Once only: the
+    // writer is spent afterwards.
     std::vector<uint8_t> Finish();
 
 private:
@@ -56,7 +64,9 @@ private:
 };
 
 // A decoded packet. Decode validates every byte once; hostile or truncated input fails with a
-// clear Exception and is never read out of bounds. Accessors are O(1).
+// clear Exception and is never read out of bounds. Accessors are O(1); a row or column index out
+// of range, or reading a column through the accessor of another type family (Text of an Integer
+// column), throws Exception.
 class DataPacket {
 public:
     DataPacket();

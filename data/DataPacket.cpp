@@ -1,0 +1,639 @@
+// The data packet codec.
+//
+// Wire format, version 1. Every integer is little-endian; a "text" is a u32 byte count followed
+// by that many bytes of UTF-8.
+//
+//   header (24 bytes)
+//     0   4  magic "VDPK"
+//     4   2  u16 format version (1)
+//     6   2  u16 flags (0; every other value is refused)
+//     8   4  u32 length of the whole packet in bytes, header included
+//    12   4  u32 column count
+//    16   4  u32 row count (0 when there are no columns)
+//    20   4  u32 parameter count
+//   column descriptors, one per column
+//     u8 field type (FieldType), u8 flags (bit 0: required; other bits 0), i32 size (>= 0),
+//     text name, text display label
+//   parameters, one per parameter (names unique)
+//     text name, i32 value
+//   column blocks, one per column in column order
+//     null bitmap: (rows + 7) / 8 bytes; bit (row % 8) of byte (row / 8) set = the value is null;
+//                  the bits past the last row are 0
+//     text columns:    u32 offsets[rows + 1], offsets[0] = 0, never decreasing, equal for a null
+//                      value; then offsets[rows] bytes of UTF-8, value i being the bytes from
+//                      offsets[i] to offsets[i + 1]
+//     float columns:   rows IEEE-754 doubles (0 for null)
+//     integer columns: rows i32 values (0 for null)
+//   nothing after the last block
+//
+// The decoder checks all of it once, so the accessors only compute addresses.
+#include "data/DataPacket.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "platform/Exception.h"
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'V', 'D', 'P', 'K'};
+constexpr uint16_t kVersion = 1;
+constexpr size_t kHeaderSize = 24;
+constexpr uint8_t kRequiredFlag = 0x01;
+
+enum class Family : uint8_t { Text, Float, Integer };
+
+Family FamilyOf(FieldType type) {
+    if (IsFloatType(type)) return Family::Float;
+    if (IsIntegerType(type)) return Family::Integer;
+    return Family::Text;
+}
+
+const char* FamilyWord(Family family) {
+    switch (family) {
+        case Family::Text: return "text";
+        case Family::Float: return "a floating-point number";
+        case Family::Integer: return "an integer";
+    }
+    return "?";
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+inline uint32_t LoadU32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+inline uint16_t LoadU16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
+inline double LoadF64(const uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
+inline void StoreU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void StoreU16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+constexpr bool kLittleEndianHost = true;
+#else
+inline uint32_t LoadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline double LoadF64(const uint8_t* p) {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+inline void StoreU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline void StoreU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+constexpr bool kLittleEndianHost = false;
+#endif
+inline int32_t LoadI32(const uint8_t* p) { return static_cast<int32_t>(LoadU32(p)); }
+
+// Length of the well-formed UTF-8 sequence at p (at most avail bytes), or 0 when it is not one.
+inline size_t Utf8SequenceLength(const uint8_t* p, size_t avail) {
+    uint8_t c = p[0];
+    if (c < 0x80) return 1;
+    auto cont = [&](size_t i) { return i < avail && (p[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (avail < 2) return 0;
+        uint8_t c1 = p[1];
+        if (c == 0xE0 && c1 < 0xA0) return 0;          // overlong
+        if (c == 0xED && c1 > 0x9F) return 0;          // surrogates
+        return cont(1) && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (avail < 2) return 0;
+        uint8_t c1 = p[1];
+        if (c == 0xF0 && c1 < 0x90) return 0;          // overlong
+        if (c == 0xF4 && c1 > 0x8F) return 0;          // past U+10FFFF
+        return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Offset of the first byte that does not start a well-formed sequence, or n when all are.
+size_t FirstInvalidUtf8(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        if (p[i] < 0x80) { ++i; continue; }
+        size_t len = Utf8SequenceLength(p + i, n - i);
+        if (len == 0) return i;
+        i += len;
+    }
+    return n;
+}
+
+[[noreturn]] void Corrupt(const std::string& what) {
+    throw Exception("The data packet is damaged: " + what);
+}
+
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PacketWriter
+
+namespace {
+
+struct ColumnBuffer {
+    Family family = Family::Text;
+    bool hasValue = false;           // a non-null value was added
+    std::vector<uint8_t> nulls;      // one bit per row
+    std::vector<uint32_t> offsets;   // text: one end offset per row (the leading 0 is implicit)
+    std::string text;                // text: the values back to back
+    std::vector<double> floats;
+    std::vector<int32_t> integers;
+
+    void Reset(Family f) {
+        family = f;
+        offsets.clear();
+        text.clear();
+        floats.clear();
+        integers.clear();
+    }
+};
+
+}  // namespace
+
+struct PacketWriter::Impl {
+    std::vector<PacketColumn> columns;
+    std::vector<ColumnBuffer> buffers;
+    std::vector<PacketParam> params;
+    size_t rows = 0;
+    size_t next = 0;        // the column the next Add* fills
+    bool inRow = false;     // a row was begun (it is complete once next == columns)
+    bool finished = false;
+
+    void CheckOpen() const {
+        if (finished) throw Exception("PacketWriter: the packet is already finished");
+    }
+
+    // The column the next value goes to; throws when there is none.
+    ColumnBuffer& Slot() {
+        CheckOpen();
+        if (!inRow) throw Exception("PacketWriter: a value was added before BeginRow");
+        if (next >= buffers.size())
+            throw Exception("PacketWriter: row " + std::to_string(rows - 1) + " has more values than the " +
+                            std::to_string(columns.size()) + " columns");
+        return buffers[next];
+    }
+
+    ColumnBuffer& Next(Family family) {
+        ColumnBuffer& b = Slot();
+        if (b.family != family)
+            throw Exception("PacketWriter: column " + Quoted(columns[next].name) + " is " +
+                            FieldTypeName(columns[next].type) + " and cannot take " + FamilyWord(family));
+        return b;
+    }
+
+    void CheckRowComplete() const {
+        if (inRow && next != buffers.size())
+            throw Exception("PacketWriter: row " + std::to_string(rows - 1) + " is incomplete (" +
+                            std::to_string(next) + " of " + std::to_string(buffers.size()) + " values)");
+    }
+};
+
+PacketWriter::PacketWriter(std::vector<PacketColumn> columns) {
+    for (const PacketColumn& c : columns)
+        if (c.size < 0) throw Exception("PacketWriter: column " + Quoted(c.name) + " has a negative size");
+    impl_ = new Impl;
+    impl_->columns = std::move(columns);
+    impl_->buffers.resize(impl_->columns.size());
+    for (size_t i = 0; i < impl_->columns.size(); ++i) impl_->buffers[i].family = FamilyOf(impl_->columns[i].type);
+}
+
+PacketWriter::~PacketWriter() { delete impl_; }
+PacketWriter::PacketWriter(PacketWriter&& o) noexcept : impl_(std::exchange(o.impl_, nullptr)) {}
+PacketWriter& PacketWriter::operator=(PacketWriter&& o) noexcept {
+    if (this != &o) {
+        delete impl_;
+        impl_ = std::exchange(o.impl_, nullptr);
+    }
+    return *this;
+}
+
+const std::vector<PacketColumn>& PacketWriter::Columns() const { return impl_->columns; }
+
+void PacketWriter::SetColumn(size_t index, PacketColumn column) {
+    impl_->CheckOpen();
+    if (index >= impl_->columns.size())
+        throw Exception("PacketWriter: there is no column " + std::to_string(index));
+    if (column.size < 0)
+        throw Exception("PacketWriter: column " + Quoted(column.name) + " has a negative size");
+    ColumnBuffer& b = impl_->buffers[index];
+    Family family = FamilyOf(column.type);
+    if (family != b.family) {
+        if (b.hasValue)
+            throw Exception("PacketWriter: column " + Quoted(impl_->columns[index].name) +
+                            " already holds values and cannot become " + FieldTypeName(column.type));
+        // Only nulls so far: lay them out again for the new family.
+        size_t filled = impl_->rows - ((impl_->inRow && index >= impl_->next) ? 1 : 0);  // values so far
+        b.Reset(family);
+        if (family == Family::Text) b.offsets.assign(filled, 0);
+        else if (family == Family::Float) b.floats.assign(filled, 0.0);
+        else b.integers.assign(filled, 0);
+    }
+    impl_->columns[index] = std::move(column);
+}
+
+void PacketWriter::SetParam(std::string name, int32_t value) {
+    impl_->CheckOpen();
+    for (PacketParam& p : impl_->params) {
+        if (p.name == name) { p.value = value; return; }
+    }
+    impl_->params.push_back(PacketParam{std::move(name), value});
+}
+
+void PacketWriter::BeginRow() {
+    Impl& w = *impl_;
+    w.CheckOpen();
+    if (w.buffers.empty()) throw Exception("PacketWriter: a packet without columns has no rows");
+    w.CheckRowComplete();
+    if (w.rows >= std::numeric_limits<uint32_t>::max()) throw Exception("PacketWriter: too many rows");
+    if (w.rows % 8 == 0)
+        for (ColumnBuffer& b : w.buffers) b.nulls.push_back(0);
+    ++w.rows;
+    w.next = 0;
+    w.inRow = true;
+}
+
+void PacketWriter::AddNull() {
+    Impl& w = *impl_;
+    ColumnBuffer& b = w.Slot();
+    size_t row = w.rows - 1;
+    b.nulls[row / 8] |= uint8_t(1u << (row % 8));
+    switch (b.family) {
+        case Family::Text: b.offsets.push_back(static_cast<uint32_t>(b.text.size())); break;
+        case Family::Float: b.floats.push_back(0.0); break;
+        case Family::Integer: b.integers.push_back(0); break;
+    }
+    ++w.next;
+}
+
+void PacketWriter::AddText(std::string_view utf8) {
+    ColumnBuffer& b = impl_->Next(Family::Text);
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    size_t bad = FirstInvalidUtf8(p, utf8.size());
+    if (bad == utf8.size()) {
+        b.text.append(utf8.data(), utf8.size());
+    } else {
+        // Ill-formed input: every byte that starts no well-formed sequence becomes U+FFFD.
+        b.text.append(utf8.data(), bad);
+        size_t i = bad;
+        while (i < utf8.size()) {
+            size_t len = Utf8SequenceLength(p + i, utf8.size() - i);
+            if (len == 0) { b.text.append("\xEF\xBF\xBD"); i += 1; }
+            else { b.text.append(utf8.data() + i, len); i += len; }
+        }
+    }
+    if (b.text.size() > std::numeric_limits<uint32_t>::max())
+        throw Exception("PacketWriter: the text of column " + Quoted(impl_->columns[impl_->next].name) +
+                        " exceeds 4 GB");
+    b.offsets.push_back(static_cast<uint32_t>(b.text.size()));
+    b.hasValue = true;
+    ++impl_->next;
+}
+
+void PacketWriter::AddFloat(double value) {
+    ColumnBuffer& b = impl_->Next(Family::Float);
+    b.floats.push_back(value);
+    b.hasValue = true;
+    ++impl_->next;
+}
+
+void PacketWriter::AddInteger(int32_t value) {
+    ColumnBuffer& b = impl_->Next(Family::Integer);
+    b.integers.push_back(value);
+    b.hasValue = true;
+    ++impl_->next;
+}
+
+size_t PacketWriter::RowCount() const { return impl_->rows; }
+
+namespace {
+
+class ByteSink {
+public:
+    explicit ByteSink(size_t size) : bytes_(size) {}
+    void Put(const void* data, size_t n) {
+        if (n) std::memcpy(bytes_.data() + pos_, data, n);
+        pos_ += n;
+    }
+    void U8(uint8_t v) { bytes_[pos_++] = v; }
+    void U16(uint16_t v) { StoreU16(bytes_.data() + pos_, v); pos_ += 2; }
+    void U32(uint32_t v) { StoreU32(bytes_.data() + pos_, v); pos_ += 4; }
+    void Text(const std::string& s) { U32(static_cast<uint32_t>(s.size())); Put(s.data(), s.size()); }
+    template <typename T>
+    void Array(const std::vector<T>& values) {
+        if (kLittleEndianHost) {
+            Put(values.data(), values.size() * sizeof(T));
+        } else {
+            for (T v : values) {
+                uint8_t raw[sizeof(T)];
+                std::memcpy(raw, &v, sizeof(T));
+                for (size_t i = 0; i < sizeof(T); ++i) U8(raw[sizeof(T) - 1 - i]);
+            }
+        }
+    }
+    size_t Position() const { return pos_; }
+    std::vector<uint8_t> Take() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::vector<uint8_t> PacketWriter::Finish() {
+    Impl& w = *impl_;
+    w.CheckOpen();
+    w.CheckRowComplete();
+    auto tooBig = [] { return Exception("PacketWriter: the packet exceeds 4 GB"); };
+    uint64_t size = kHeaderSize;
+    for (const PacketColumn& c : w.columns) size += 1 + 1 + 4 + 4 + c.name.size() + 4 + c.displayLabel.size();
+    for (const PacketParam& p : w.params) size += 4 + p.name.size() + 4;
+    for (const ColumnBuffer& b : w.buffers) {
+        size += b.nulls.size();
+        switch (b.family) {
+            case Family::Text: size += 4 * (uint64_t(b.offsets.size()) + 1) + b.text.size(); break;
+            case Family::Float: size += 8 * uint64_t(b.floats.size()); break;
+            case Family::Integer: size += 4 * uint64_t(b.integers.size()); break;
+        }
+    }
+    if (size > std::numeric_limits<uint32_t>::max() || size > std::numeric_limits<size_t>::max()) throw tooBig();
+
+    ByteSink out(static_cast<size_t>(size));
+    out.Put(kMagic, 4);
+    out.U16(kVersion);
+    out.U16(0);
+    out.U32(static_cast<uint32_t>(size));
+    out.U32(static_cast<uint32_t>(w.columns.size()));
+    out.U32(static_cast<uint32_t>(w.rows));
+    out.U32(static_cast<uint32_t>(w.params.size()));
+    for (const PacketColumn& c : w.columns) {
+        out.U8(static_cast<uint8_t>(c.type));
+        out.U8(c.required ? kRequiredFlag : 0);
+        out.U32(static_cast<uint32_t>(c.size));
+        out.Text(c.name);
+        out.Text(c.displayLabel);
+    }
+    for (const PacketParam& p : w.params) {
+        out.Text(p.name);
+        out.U32(static_cast<uint32_t>(p.value));
+    }
+    for (ColumnBuffer& b : w.buffers) {
+        out.Array(b.nulls);
+        switch (b.family) {
+            case Family::Text:
+                out.U32(0);
+                out.Array(b.offsets);
+                out.Put(b.text.data(), b.text.size());
+                break;
+            case Family::Float: out.Array(b.floats); break;
+            case Family::Integer: out.Array(b.integers); break;
+        }
+        b = ColumnBuffer();  // give the memory back as we go
+    }
+    w.finished = true;
+    return out.Take();
+}
+
+// ---------------------------------------------------------------------------------------------
+// DataPacket
+
+struct DataPacket::ColumnBlock {
+    size_t nulls = 0;   // offset of the null bitmap in bytes_
+    size_t values = 0;  // offset of the offsets array (text) or of the fixed-size values
+    size_t text = 0;    // text columns: offset of the first value's bytes
+    Family family = Family::Text;
+};
+
+struct DataPacketDecoder {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = kHeaderSize;
+
+    size_t Left() const { return size - pos; }
+
+    void Need(uint64_t n, const char* what) const {
+        if (n > Left())
+            Corrupt("it ends inside " + std::string(what) + " (offset " + std::to_string(pos) + ")");
+    }
+    uint8_t U8(const char* what) { Need(1, what); return data[pos++]; }
+    uint32_t U32(const char* what) { Need(4, what); uint32_t v = LoadU32(data + pos); pos += 4; return v; }
+    std::string Text(const char* what) {
+        uint32_t n = U32(what);
+        Need(n, what);
+        const uint8_t* p = data + pos;
+        if (FirstInvalidUtf8(p, n) != n) Corrupt(std::string(what) + " is not valid UTF-8");
+        pos += n;
+        return std::string(reinterpret_cast<const char*>(p), n);
+    }
+
+    static void Decode(DataPacket& packet);
+};
+
+void DataPacketDecoder::Decode(DataPacket& packet) {
+    DataPacketDecoder d{packet.bytes_.data(), packet.bytes_.size()};
+    const uint8_t* h = d.data;
+    if (d.size < 4 || std::memcmp(h, kMagic, 4) != 0) {
+        if (d.size == 0) throw Exception("The data packet is empty");
+        throw Exception("The data is not a data packet (no VDPK signature)");
+    }
+    if (d.size < kHeaderSize)
+        Corrupt("truncated header (" + std::to_string(d.size) + " of " + std::to_string(kHeaderSize) + " bytes)");
+    uint16_t version = LoadU16(h + 4);
+    if (version != kVersion)
+        throw Exception("Unsupported data packet version " + std::to_string(version) + " (this program reads version " +
+                        std::to_string(kVersion) + ")");
+    if (LoadU16(h + 6) != 0) Corrupt("unknown header flags");
+    uint32_t declared = LoadU32(h + 8);
+    if (declared != d.size) {
+        if (d.size < declared)
+            Corrupt("truncated (" + std::to_string(d.size) + " of " + std::to_string(declared) + " bytes)");
+        Corrupt(std::to_string(d.size - declared) + " bytes after the end of the packet");
+    }
+    uint32_t columnCount = LoadU32(h + 12);
+    uint32_t rowCount = LoadU32(h + 16);
+    uint32_t paramCount = LoadU32(h + 20);
+    if (columnCount == 0 && rowCount != 0) Corrupt("rows without columns");
+    // Each descriptor takes at least 14 bytes and each parameter 8: counts beyond that are false.
+    if (uint64_t(columnCount) * 14 > d.Left()) Corrupt("column count " + std::to_string(columnCount) + " is too large");
+    if (uint64_t(paramCount) * 8 > d.Left()) Corrupt("parameter count " + std::to_string(paramCount) + " is too large");
+
+    std::vector<PacketColumn> columns(columnCount);
+    for (uint32_t i = 0; i < columnCount; ++i) {
+        PacketColumn& c = columns[i];
+        uint8_t type = d.U8("a column descriptor");
+        if (!IsKnownFieldType(type))
+            Corrupt("column " + std::to_string(i) + " has unknown field type " + std::to_string(type));
+        c.type = static_cast<FieldType>(type);
+        uint8_t flags = d.U8("a column descriptor");
+        if (flags & ~kRequiredFlag) Corrupt("column " + std::to_string(i) + " has unknown flags");
+        c.required = (flags & kRequiredFlag) != 0;
+        int32_t size = static_cast<int32_t>(d.U32("a column descriptor"));
+        if (size < 0) Corrupt("column " + std::to_string(i) + " has negative size " + std::to_string(size));
+        c.size = size;
+        c.name = d.Text("a column name");
+        c.displayLabel = d.Text("a display label");
+    }
+    std::vector<PacketParam> params(paramCount);
+    for (uint32_t i = 0; i < paramCount; ++i) {
+        params[i].name = d.Text("a parameter name");
+        params[i].value = static_cast<int32_t>(d.U32("a parameter value"));
+        for (uint32_t j = 0; j < i; ++j)
+            if (params[j].name == params[i].name) Corrupt("parameter " + Quoted(params[i].name) + " appears twice");
+    }
+
+    std::vector<DataPacket::ColumnBlock> blocks(columnCount);
+    const uint64_t bitmapBytes = (uint64_t(rowCount) + 7) / 8;
+    for (uint32_t c = 0; c < columnCount; ++c) {
+        DataPacket::ColumnBlock& b = blocks[c];
+        const std::string where = "column " + Quoted(columns[c].name);
+        b.family = FamilyOf(columns[c].type);
+        d.Need(bitmapBytes, ("the null bitmap of " + where).c_str());
+        b.nulls = d.pos;
+        const uint8_t* nulls = d.data + d.pos;
+        if (rowCount % 8 != 0 && (nulls[bitmapBytes - 1] >> (rowCount % 8)) != 0)
+            Corrupt("the null bitmap of " + where + " marks rows past the last one");
+        d.pos += static_cast<size_t>(bitmapBytes);
+        b.values = d.pos;
+        if (b.family == Family::Float || b.family == Family::Integer) {
+            uint64_t width = b.family == Family::Float ? 8 : 4;
+            d.Need(width * rowCount, ("the values of " + where).c_str());
+            // A null value is stored as all-zero bytes.
+            const uint8_t* v = d.data + d.pos;
+            for (uint64_t group = 0; group < bitmapBytes; ++group) {
+                if (!nulls[group]) continue;
+                for (uint64_t r = group * 8; r < rowCount && r < group * 8 + 8; ++r) {
+                    if (!(nulls[group] >> (r & 7) & 1)) continue;
+                    const uint8_t* value = v + width * r;
+                    if (LoadU32(value) != 0 || (width == 8 && LoadU32(value + 4) != 0))
+                        Corrupt("null row " + std::to_string(r) + " of " + where + " holds a value");
+                }
+            }
+            d.pos += static_cast<size_t>(width * rowCount);
+            continue;
+        }
+        // Text: the offsets, then the bytes they point into.
+        d.Need(4 * (uint64_t(rowCount) + 1), ("the offsets of " + where).c_str());
+        const uint8_t* offsets = d.data + d.pos;
+        d.pos += 4 * (size_t(rowCount) + 1);
+        uint32_t total = LoadU32(offsets + 4 * size_t(rowCount));
+        d.Need(total, ("the text of " + where).c_str());
+        b.text = d.pos;
+        const uint8_t* text = d.data + d.pos;
+        if (LoadU32(offsets) != 0) Corrupt("the first offset of " + where + " is not 0");
+        uint32_t previous = 0;
+        for (uint32_t r = 0; r < rowCount; ++r) {
+            uint32_t end = LoadU32(offsets + 4 * (size_t(r) + 1));
+            if (end < previous)
+                Corrupt("the offsets of " + where + " go backwards at row " + std::to_string(r));
+            if (end > total)
+                Corrupt("row " + std::to_string(r) + " of " + where + " ends past the column's text");
+            if (end != previous) {
+                if (nulls[r >> 3] >> (r & 7) & 1)
+                    Corrupt("null row " + std::to_string(r) + " of " + where + " holds text");
+                // previous < end <= total: the byte is inside the text
+                if ((text[previous] & 0xC0) == 0x80)
+                    Corrupt("row " + std::to_string(r) + " of " + where + " starts inside a character");
+            }
+            previous = end;
+        }
+        if (FirstInvalidUtf8(text, total) != total) Corrupt("the text of " + where + " is not valid UTF-8");
+        d.pos += total;
+    }
+    if (d.pos != d.size) Corrupt(std::to_string(d.size - d.pos) + " bytes after the last column");
+
+    packet.columns_ = std::move(columns);
+    packet.params_ = std::move(params);
+    packet.blocks_ = std::move(blocks);
+    packet.rowCount_ = rowCount;
+}
+
+DataPacket::DataPacket() = default;
+DataPacket::~DataPacket() = default;
+DataPacket::DataPacket(DataPacket&& o) noexcept
+    : bytes_(std::move(o.bytes_)),
+      columns_(std::move(o.columns_)),
+      params_(std::move(o.params_)),
+      blocks_(std::move(o.blocks_)),
+      rowCount_(std::exchange(o.rowCount_, 0)) {}
+DataPacket& DataPacket::operator=(DataPacket&& o) noexcept {
+    if (this != &o) {
+        bytes_ = std::move(o.bytes_);
+        columns_ = std::move(o.columns_);
+        params_ = std::move(o.params_);
+        blocks_ = std::move(o.blocks_);
+        rowCount_ = std::exchange(o.rowCount_, 0);
+    }
+    return *this;
+}
+// The blocks hold offsets, not addresses, so a copy is a plain member-wise copy.
+DataPacket::DataPacket(const DataPacket&) = default;
+DataPacket& DataPacket::operator=(const DataPacket&) = default;
+
+DataPacket DataPacket::Decode(std::vector<uint8_t> bytes) {
+    DataPacket packet;
+    packet.bytes_ = std::move(bytes);
+    DataPacketDecoder::Decode(packet);
+    return packet;
+}
+
+std::optional<int32_t> DataPacket::Param(std::string_view name) const {
+    for (const PacketParam& p : params_)
+        if (p.name == name) return p.value;
+    return std::nullopt;
+}
+
+namespace {
+[[noreturn]] void BadIndex(size_t row, size_t column, size_t rows, size_t columns) {
+    if (column >= columns)
+        throw Exception("Data packet: column " + std::to_string(column) + " out of range (" + std::to_string(columns) +
+                        " columns)");
+    throw Exception("Data packet: row " + std::to_string(row) + " out of range (" + std::to_string(rows) + " rows)");
+}
+
+[[noreturn]] void WrongFamily(const PacketColumn& column, Family wanted) {
+    throw Exception("Data packet: column " + Quoted(column.name) + " is " + FieldTypeName(column.type) +
+                    "; it cannot be read as " + FamilyWord(wanted));
+}
+}  // namespace
+
+bool DataPacket::IsNull(size_t row, size_t column) const {
+    if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
+    return (bytes_[blocks_[column].nulls + (row >> 3)] >> (row & 7)) & 1;
+}
+
+std::string_view DataPacket::Text(size_t row, size_t column) const {
+    if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
+    const ColumnBlock& b = blocks_[column];
+    if (b.family != Family::Text) WrongFamily(columns_[column], Family::Text);
+    const uint8_t* offsets = bytes_.data() + b.values + 4 * row;
+    uint32_t begin = LoadU32(offsets);
+    uint32_t end = LoadU32(offsets + 4);
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data() + b.text + begin), end - begin);
+}
+
+double DataPacket::Float(size_t row, size_t column) const {
+    if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
+    const ColumnBlock& b = blocks_[column];
+    if (b.family != Family::Float) WrongFamily(columns_[column], Family::Float);
+    return LoadF64(bytes_.data() + b.values + 8 * row);
+}
+
+int32_t DataPacket::Integer(size_t row, size_t column) const {
+    if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
+    const ColumnBlock& b = blocks_[column];
+    if (b.family != Family::Integer) WrongFamily(columns_[column], Family::Integer);
+    return LoadI32(bytes_.data() + b.values + 4 * row);
+}

@@ -1,0 +1,227 @@
+#include "server/QueryEngine.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "data/DataPacket.h"
+#include "platform/Exception.h"
+#include "server/SqlText.h"
+
+namespace {
+
+// Under Wine every page SQLite reads through its file layer costs a wineserver round trip;
+// mapped pages cost nothing. 1 GB covers a million-row product table with room to spare; when
+// the address space cannot give that much SQLite maps less or falls back to reading.
+constexpr const char* kConnectionPragmas =
+    "PRAGMA mmap_size=1073741824;"
+    "PRAGMA cache_size=-65536;"
+    "PRAGMA temp_store=MEMORY;";
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+std::string Upper(const char* text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// How one result column is typed and read.
+struct ColumnPlan {
+    FieldType type = FieldType::String;
+    bool fromValues = false;     // the type (and a text width) comes from the values
+    bool decided = true;         // fromValues: a non-null value has fixed the type
+    bool widthFromValues = false;
+    size_t widest = 0;           // longest text value in bytes
+    int64_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
+};
+
+void SetRange(ColumnPlan& plan) {
+    switch (plan.type) {
+        case FieldType::SmallInt: plan.low = -32768; plan.high = 32767; break;
+        case FieldType::Word: plan.low = 0; plan.high = 65535; break;
+        default: plan.low = std::numeric_limits<int32_t>::min(); plan.high = std::numeric_limits<int32_t>::max();
+    }
+}
+
+// The field type for a declared column type, as SQLite keeps it (sqlite3_column_decltype).
+void PlanFromDeclaration(const char* declared, ColumnPlan& plan, int32_t& size) {
+    size = 0;
+    if (!declared || !*declared) {
+        plan.fromValues = true;
+        plan.decided = false;
+        return;
+    }
+    std::string d = Upper(declared);
+    auto width = [&]() -> int32_t {
+        size_t open = d.find('(');
+        if (open == std::string::npos) return -1;
+        long n = std::strtol(d.c_str() + open + 1, nullptr, 10);
+        return n > 0 && n <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(n) : -1;
+    };
+    auto text = [&](FieldType type) {
+        plan.type = type;
+        int32_t n = width();
+        if (n > 0) size = n;
+        else plan.widthFromValues = true;
+    };
+    if (Has(d, "GUID") || Has(d, "UNIQUEIDENTIFIER")) { plan.type = FieldType::Guid; size = 38; }
+    else if (Has(d, "CHAR") || Has(d, "TEXT") || Has(d, "CLOB") || Has(d, "STRING")) text(FieldType::String);
+    else if (Has(d, "MONEY") || Has(d, "CURRENCY")) plan.type = FieldType::Currency;
+    else if (Has(d, "SMALLINT") || Has(d, "TINYINT") || Has(d, "BOOL")) plan.type = FieldType::SmallInt;
+    else if (d == "WORD" || Has(d, "UNSIGNED SMALLINT")) plan.type = FieldType::Word;
+    else if (Has(d, "AUTOINC")) plan.type = FieldType::AutoInc;
+    else if (Has(d, "INT")) plan.type = FieldType::Integer;
+    else if (Has(d, "DOUB") || Has(d, "FLOA") || Has(d, "REAL") || Has(d, "NUMERIC") || Has(d, "DECIMAL"))
+        plan.type = FieldType::Float;
+    else {  // DATE, TIME, BLOB and anything else SQLite stores as it comes
+        plan.fromValues = true;
+        plan.decided = false;
+    }
+    SetRange(plan);
+}
+
+[[noreturn]] void OutOfRange(const PacketColumn& column, int64_t value, size_t row) {
+    throw Exception("Column '" + column.name + "' (" + FieldTypeName(column.type) + "): the value " +
+                    std::to_string(value) + " in row " + std::to_string(row + 1) + " is out of its range");
+}
+
+}  // namespace
+
+ProductDatabase::ProductDatabase(const std::string& utf8Path) : path_(utf8Path) {
+    auto fail = [&](const std::string& reason) -> Exception {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        return Exception("Cannot open the database " + path_ + ": " + reason);
+    };
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) throw fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
+    char* error = nullptr;
+    // Reading the schema proves the file is a database.
+    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kConnectionPragmas, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string reason = error ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw fail(reason);
+    }
+}
+
+ProductDatabase::~ProductDatabase() { sqlite3_close(db_); }
+
+QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
+    if (sql.empty()) throw Exception("The command text is empty");
+    if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
+        throw Exception(sqlite3_errmsg(db_));
+    Statement stmt(raw);
+    if (!stmt) throw Exception("The command text holds no SQL statement");
+    if (tail && !IsBlankSql(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
+        throw Exception("The command text holds more than one SQL statement");
+    const int count = sqlite3_column_count(stmt.get());
+    if (count == 0) {
+        // Not a query. SQLite answers it (a change is refused on the read-only connection).
+        int rc = sqlite3_step(stmt.get());
+        std::string message = sqlite3_errmsg(db_);
+        stmt.reset();
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Exception(message);
+        throw Exception("The command text returns no result set");
+    }
+
+    std::vector<PacketColumn> columns(static_cast<size_t>(count));
+    std::vector<ColumnPlan> plans(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        PacketColumn& c = columns[static_cast<size_t>(i)];
+        ColumnPlan& plan = plans[static_cast<size_t>(i)];
+        const char* name = sqlite3_column_name(stmt.get(), i);
+        c.name = name ? name : "";
+        PlanFromDeclaration(sqlite3_column_decltype(stmt.get(), i), plan, c.size);
+        c.type = plan.type;
+        // A column taken straight from a table is required when it is NOT NULL or the key.
+        const char* table = sqlite3_column_table_name(stmt.get(), i);
+        const char* origin = sqlite3_column_origin_name(stmt.get(), i);
+        const char* database = sqlite3_column_database_name(stmt.get(), i);
+        if (table && origin) {
+            int notNull = 0, primaryKey = 0;
+            if (sqlite3_table_column_metadata(db_, database, table, origin, nullptr, nullptr, &notNull, &primaryKey,
+                                              nullptr) == SQLITE_OK)
+                c.required = notNull || primaryKey;
+        }
+    }
+
+    PacketWriter writer(columns);
+    sqlite3_stmt* s = stmt.get();
+    size_t rows = 0;
+    const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
+    while (rows < limit) {
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw Exception(sqlite3_errmsg(db_));
+        writer.BeginRow();
+        for (int i = 0; i < count; ++i) {
+            ColumnPlan& plan = plans[static_cast<size_t>(i)];
+            int storage = sqlite3_column_type(s, i);
+            if (storage == SQLITE_NULL) {
+                writer.AddNull();
+                continue;
+            }
+            if (!plan.decided) {
+                // The first value of an expression column gives its type.
+                plan.decided = true;
+                PacketColumn c = columns[static_cast<size_t>(i)];
+                if (storage == SQLITE_INTEGER) {
+                    sqlite3_int64 v = sqlite3_column_int64(s, i);
+                    c.type = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()
+                                 ? FieldType::Integer
+                                 : FieldType::Float;
+                } else if (storage == SQLITE_FLOAT) {
+                    c.type = FieldType::Float;
+                } else {
+                    c.type = FieldType::String;
+                    plan.widthFromValues = true;
+                }
+                plan.type = c.type;
+                SetRange(plan);
+                writer.SetColumn(static_cast<size_t>(i), c);
+            }
+            if (IsTextType(plan.type)) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                size_t n = static_cast<size_t>(sqlite3_column_bytes(s, i));
+                if (n > plan.widest) plan.widest = n;
+                writer.AddText(std::string_view(text ? text : "", text ? n : 0));
+            } else if (IsFloatType(plan.type)) {
+                writer.AddFloat(sqlite3_column_double(s, i));
+            } else {
+                sqlite3_int64 v = sqlite3_column_int64(s, i);
+                if (v < plan.low || v > plan.high) OutOfRange(writer.Columns()[static_cast<size_t>(i)], v, rows);
+                writer.AddInteger(static_cast<int32_t>(v));
+            }
+        }
+        ++rows;
+    }
+    // Widths known only now: the longest value, at least 1.
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const ColumnPlan& plan = plans[i];
+        if (plan.widthFromValues || (plan.fromValues && !plan.decided)) {
+            PacketColumn c = writer.Columns()[i];
+            c.size = static_cast<int32_t>(plan.widest > 0 ? std::min<size_t>(plan.widest, std::numeric_limits<int32_t>::max()) : 1);
+            writer.SetColumn(i, std::move(c));
+        }
+    }
+    QueryResult result;
+    result.rows = static_cast<long>(rows);
+    result.packet = writer.Finish();
+    return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The reference server's query engine: runs one SQL text on the product database (SQLite) and
+// encodes the result straight from the rows into one data packet. No Win32 here. Paths, SQL
+// and messages are UTF-8 (the COM layer converts from and to UTF-16).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+struct QueryResult {
+    std::vector<uint8_t> packet;
+    long rows = 0;
+};
+
+class ProductDatabase {
+public:
+    // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
+    explicit ProductDatabase(const std::string& utf8Path);
+    ~ProductDatabase();
+    ProductDatabase(const ProductDatabase&) = delete;
+    ProductDatabase& operator=(const ProductDatabase&) = delete;
+
+    // Runs sql (FIRST/SKIP already rewritten) and returns at most maxRows rows (all when
+    // negative; none, but the columns, when 0). An SQL error throws Exception with SQLite's own
+    // message, word for word.
+    QueryResult Run(std::string_view sql, long maxRows);
+
+    sqlite3* Handle() const { return db_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};

@@ -1,0 +1,37 @@
+#include "server/RequestLog.h"
+
+#include <cstdio>
+
+#include "platform/CodePage.h"
+#include "platform/Win32Handle.h"
+#include "server/SqlText.h"
+
+void RequestLog::Write(const SYSTEMTIME& at, std::wstring_view provider, long count, long options,
+                       std::wstring_view command, std::string_view outcome, double milliseconds) const {
+    if (path_.empty()) return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u", at.wYear, at.wMonth, at.wDay, at.wHour,
+                  at.wMinute, at.wSecond, at.wMilliseconds);
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.3f", milliseconds);
+    std::string line = stamp;
+    line += '\t';
+    line += EscapeLogField(Utf8FromWide(provider));
+    line += '\t';
+    line += std::to_string(count);
+    line += '\t';
+    line += std::to_string(options);
+    line += '\t';
+    line += EscapeLogField(Utf8FromWide(command));
+    line += '\t';
+    line += EscapeLogField(outcome);
+    line += '\t';
+    line += elapsed;
+    line += "\r\n";
+    // Opened for each line, appending, shared: several servers may log to one file.
+    UniqueHandle file(::CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    DWORD written = 0;
+    ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}

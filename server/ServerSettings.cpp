@@ -1,0 +1,44 @@
+#include "server/ServerSettings.h"
+
+#include <windows.h>
+
+#include "server/Module.h"
+
+namespace {
+
+std::wstring ReadValue(const std::wstring& ini, const wchar_t* key) {
+    std::wstring buffer(4096, L'\0');
+    DWORD n = ::GetPrivateProfileStringW(L"Server", key, L"", buffer.data(), static_cast<DWORD>(buffer.size()),
+                                         ini.c_str());
+    buffer.resize(n);
+    // Blanks around the value are not part of it.
+    size_t first = buffer.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    size_t last = buffer.find_last_not_of(L" \t");
+    return buffer.substr(first, last - first + 1);
+}
+
+bool IsAbsolute(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':') return true;             // C:\... (or C:name, taken as given)
+    return !path.empty() && (path[0] == L'\\' || path[0] == L'/');  // \\server\share, \path
+}
+
+std::wstring Resolve(const std::wstring& path) {
+    return IsAbsolute(path) ? path : ServerModuleFolder() + path;
+}
+
+}  // namespace
+
+ServerSettings ReadServerSettings() {
+    ServerSettings s;
+    std::wstring dll = ServerModulePath();
+    size_t slash = dll.find_last_of(L"\\/");
+    size_t dot = dll.find_last_of(L'.');
+    s.iniPath = (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? dll.substr(0, dot) : dll) +
+                L".ini";
+    std::wstring database = ReadValue(s.iniPath, L"Database");
+    s.databasePath = Resolve(database.empty() ? L"products.db" : database);
+    std::wstring log = ReadValue(s.iniPath, L"RequestLog");
+    if (!log.empty()) s.requestLogPath = Resolve(log);
+    return s;
+}

@@ -1,0 +1,127 @@
+#include "server/SqlText.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_' || c == '$' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view s) : s_(s) {}
+
+    // Skips blanks and comments; true when at least one was skipped or the text ends.
+    bool SkipSpace() {
+        size_t start = pos_;
+        for (;;) {
+            while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
+            if (s_.substr(pos_, 2) == "--") {
+                while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+            } else if (s_.substr(pos_, 2) == "/*") {
+                size_t end = s_.find("*/", pos_ + 2);
+                pos_ = end == std::string_view::npos ? s_.size() : end + 2;
+            } else {
+                break;
+            }
+        }
+        return pos_ > start || pos_ == s_.size();
+    }
+
+    // The keyword (upper case), as a whole word.
+    bool Keyword(std::string_view word) {
+        if (s_.size() - pos_ < word.size()) return false;
+        for (size_t i = 0; i < word.size(); ++i)
+            if (Upper(s_[pos_ + i]) != word[i]) return false;
+        if (pos_ + word.size() < s_.size() && IsWordChar(s_[pos_ + word.size()])) return false;
+        pos_ += word.size();
+        return true;
+    }
+
+    bool Number(std::string& out) {
+        size_t start = pos_;
+        while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
+        if (pos_ == start || (pos_ < s_.size() && IsWordChar(s_[pos_]))) { pos_ = start; return false; }
+        out.assign(s_.substr(start, pos_ - start));
+        return true;
+    }
+
+    size_t Position() const { return pos_; }
+    void Rewind(size_t pos) { pos_ = pos; }
+
+private:
+    std::string_view s_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string RewriteFirstSkip(std::string_view sql) {
+    Scanner scan(sql);
+    scan.SkipSpace();
+    if (!scan.Keyword("SELECT")) return std::string(sql);
+    size_t afterSelect = scan.Position();
+    std::string first, skip;
+    if (!scan.SkipSpace()) return std::string(sql);
+    size_t mark = scan.Position();
+    if (scan.Keyword("FIRST")) {
+        if (!scan.SkipSpace() || !scan.Number(first)) return std::string(sql);
+        scan.SkipSpace();
+        mark = scan.Position();
+    }
+    if (scan.Keyword("SKIP")) {
+        if (scan.SkipSpace() && scan.Number(skip)) {
+            scan.SkipSpace();
+        } else {
+            if (first.empty()) return std::string(sql);
+            scan.Rewind(mark);  // "SKIP" was something else: FIRST alone
+            skip.clear();
+        }
+    }
+    if (first.empty() && skip.empty()) return std::string(sql);
+    size_t restStart = first.empty() || !skip.empty() ? scan.Position() : mark;
+    std::string_view rest = sql.substr(restStart);
+    // Trailing blanks and statement ends go after the limit, not before it.
+    size_t end = rest.size();
+    while (end > 0 && (IsSpace(rest[end - 1]) || rest[end - 1] == ';')) --end;
+    std::string out(sql.substr(0, afterSelect));
+    out += ' ';
+    out.append(rest.substr(0, end));
+    // A new line, so that a trailing "--" comment cannot swallow the limit.
+    out += "\nLIMIT ";
+    out += first.empty() ? "-1" : first;
+    if (!skip.empty()) {
+        out += " OFFSET ";
+        out += skip;
+    }
+    out.append(rest.substr(end));
+    return out;
+}
+
+bool IsBlankSql(std::string_view sql) {
+    Scanner scan(sql);
+    for (;;) {
+        scan.SkipSpace();
+        if (scan.Position() >= sql.size()) return true;
+        if (sql[scan.Position()] != ';') return false;
+        scan.Rewind(scan.Position() + 1);
+    }
+}
+
+std::string EscapeLogField(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}

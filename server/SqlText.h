@@ -1,0 +1,16 @@
+#pragma once
+// Text handling of the reference server that needs no platform: the FIRST/SKIP row limiting
+// the dialog writes, and the escaping of the request log. Builds natively too.
+#include <string>
+#include <string_view>
+
+// "SELECT FIRST n [SKIP m] rest" (or "SELECT SKIP m rest"), keywords in any letter case, n and m
+// unsigned decimal integers, becomes "SELECT rest LIMIT n OFFSET m" in SQLite's own syntax.
+// Any other text comes back unchanged.
+std::string RewriteFirstSkip(std::string_view sql);
+
+// True when the text holds nothing but blanks, comments and semicolons.
+bool IsBlankSql(std::string_view sql);
+
+// A log field: backslash as \\, CR as \r, LF as \n, TAB as \t; everything else as it is.
+std::string EscapeLogField(std::string_view text);

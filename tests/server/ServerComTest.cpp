@@ -1,0 +1,658 @@
+// The reference application server through real COM: a private copy of OmbrixServer.dll with its
+// own settings file and sample database, its class object registered for this process
+// (CoRegisterClassObject, so parallel test runs never share registry state), and clients that
+// call it through the IAppServer vtable and late-bound through IDispatch::Invoke.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "data/DataPacket.h"
+#include "platform/CodePage.h"
+#include "server/ServerIds.h"
+#include "tests/server/ServerTestSupport.h"
+#include "tools/sampledb/SampleDb.h"
+
+namespace {
+
+constexpr int kRows = 3000;
+
+class ComEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+    void TearDown() override { ::CoUninitialize(); }
+};
+::testing::Environment* const comEnvironment = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
+std::string Utf8(const std::wstring& w) { return Utf8FromWide(w); }
+std::wstring Wide(const std::string& s) { return WideFromUtf8(s); }
+
+class ServerTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder();
+        dll_ = folder_->Path() + L"OmbrixServer.dll";
+        ASSERT_TRUE(::CopyFileW(BuiltServerDll().c_str(), dll_.c_str(), FALSE)) << Utf8(BuiltServerDll());
+        SampleDbOptions options;
+        options.rows = kRows;
+        MakeSampleDatabase(Utf8(folder_->Path() + L"products.db"), options);
+        WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\n");
+        module_ = ::LoadLibraryW(dll_.c_str());
+        ASSERT_NE(module_, nullptr);
+        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+        auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
+        ASSERT_NE(get, nullptr);
+        ASSERT_EQ(get(CLSID_OmbrixCore, IID_IClassFactory, reinterpret_cast<void**>(&factory_)), S_OK);
+        ASSERT_EQ(::CoRegisterClassObject(CLSID_OmbrixCore, factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                          &cookie_),
+                  S_OK);
+        ASSERT_EQ(sqlite3_open_v2(Utf8(folder_->Path() + L"products.db").c_str(), &db_, SQLITE_OPEN_READONLY,
+                                  nullptr),
+                  SQLITE_OK);
+    }
+    static void TearDownTestSuite() {
+        sqlite3_close(db_);
+        if (cookie_) ::CoRevokeClassObject(cookie_);
+        if (factory_) factory_->Release();
+        if (module_) {
+            using CanUnload = HRESULT(STDAPICALLTYPE*)();
+            auto canUnload = reinterpret_cast<CanUnload>(::GetProcAddress(module_, "DllCanUnloadNow"));
+            EXPECT_EQ(canUnload(), S_OK) << "server objects left alive";
+            ::FreeLibrary(module_);
+        }
+        delete folder_;
+    }
+
+protected:
+    static void WriteSettings(const std::string& text) { WriteTextFile(folder_->Path() + L"OmbrixServer.ini", text); }
+    void TearDown() override { WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\n"); }
+
+    // A new server object, created by COM through the registered class object.
+    static ComPtr<IAppServer> NewServer() {
+        ComPtr<IAppServer> server;
+        HRESULT hr = ::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer,
+                                        server.OutVoid());
+        EXPECT_EQ(hr, S_OK);
+        return server;
+    }
+
+    // SQLite's own answer for a text, straight from the database.
+    static std::vector<std::string> Column0(const std::string& sql) {
+        std::vector<std::string> values;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(stmt, 0);
+            values.push_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        sqlite3_finalize(stmt);
+        return values;
+    }
+    static std::string SqliteError(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+        if (rc == SQLITE_OK && stmt) rc = sqlite3_step(stmt);
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE ? "(no error)" : message;
+    }
+
+    static std::map<std::string, int> GroupsOfPrefix(size_t n) {
+        std::map<std::string, int> groups;
+        for (int i = 0; i < kRows; ++i) ++groups[SampleProductId(i).substr(0, n)];
+        return groups;
+    }
+
+    static TempFolder* folder_;
+    static std::wstring dll_;
+    static HMODULE module_;
+    static IClassFactory* factory_;
+    static DWORD cookie_;
+    static sqlite3* db_;
+};
+
+TempFolder* ServerTest::folder_ = nullptr;
+std::wstring ServerTest::dll_;
+HMODULE ServerTest::module_ = nullptr;
+IClassFactory* ServerTest::factory_ = nullptr;
+DWORD ServerTest::cookie_ = 0;
+sqlite3* ServerTest::db_ = nullptr;
+
+void ExpectProductColumns(const DataPacket& p) {
+    const std::vector<SampleColumn>& record = SampleProductColumns();
+    ASSERT_EQ(p.Columns().size(), 59u);
+    for (size_t i = 0; i < record.size(); ++i) {
+        const PacketColumn& c = p.Columns()[i];
+        EXPECT_EQ(c.name, record[i].name) << i;
+        switch (record[i].kind) {
+            case SampleKind::Text:
+                EXPECT_EQ(c.type, FieldType::String) << c.name;
+                EXPECT_EQ(c.size, record[i].size) << c.name;
+                break;
+            case SampleKind::Float:
+                EXPECT_EQ(c.type, FieldType::Float) << c.name;
+                EXPECT_EQ(c.size, 0) << c.name;
+                break;
+            case SampleKind::Integer:
+                EXPECT_EQ(c.type, FieldType::Integer) << c.name;
+                EXPECT_EQ(c.size, 0) << c.name;
+                break;
+        }
+        EXPECT_EQ(c.required, i == 0) << c.name;
+        EXPECT_EQ(c.displayLabel, "") << c.name;
+    }
+}
+
+}  // namespace
+
+TEST_F(ServerTest, ProbeReturnsTenRowsWithTheProductColumns) {
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1", L"SELECT First 10 Skip 0 * FROM PRODUCT");
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(call.recsOut, 10);
+    EXPECT_EQ(call.result.Type(), VT_ARRAY | VT_UI1);
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    ExpectProductColumns(p);
+    ASSERT_EQ(p.RowCount(), 10u);
+    std::vector<std::string> ids = Column0("SELECT * FROM PRODUCT LIMIT 10");
+    for (size_t r = 0; r < 10; ++r) EXPECT_EQ(p.Text(r, 0), ids[r]);
+    // Values of every family arrive as SQLite holds them.
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_, "SELECT * FROM PRODUCT LIMIT 10", -1, &stmt, nullptr), SQLITE_OK);
+    for (size_t r = 0; r < 10 && sqlite3_step(stmt) == SQLITE_ROW; ++r) {
+        for (int c = 0; c < 59; ++c) {
+            bool null = sqlite3_column_type(stmt, c) == SQLITE_NULL;
+            ASSERT_EQ(p.IsNull(r, c), null) << r << "," << c;
+            if (null) continue;
+            FieldType t = p.Columns()[c].type;
+            if (t == FieldType::String)
+                EXPECT_EQ(p.Text(r, c), reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+            else if (t == FieldType::Float) EXPECT_EQ(p.Float(r, c), sqlite3_column_double(stmt, c));
+            else EXPECT_EQ(p.Integer(r, c), sqlite3_column_int(stmt, c));
+        }
+    }
+    sqlite3_finalize(stmt);
+}
+
+TEST_F(ServerTest, FirstAndSkipInAnyLetterCase) {
+    ComPtr<IAppServer> server = NewServer();
+    std::vector<std::string> all = Column0("SELECT * FROM PRODUCT LIMIT 3 OFFSET 2");
+    std::vector<std::string> ids = Column0("SELECT PROD_ID FROM PRODUCT LIMIT 3 OFFSET 2");
+    for (const wchar_t* text : {L"select first 3 skip 2 * from PRODUCT", L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT;",
+                                L"  Select\r\n First 3\r\n sKiP 2 PROD_ID FROM PRODUCT -- note"}) {
+        RecordsCall call = Open(server.Get(), L"DataSetProvider1", text);
+        ASSERT_EQ(call.hr, S_OK) << Utf8(text) << ": " << Utf8(LastErrorDescription(server.Get()));
+        DataPacket p = DataPacket::Decode(call.Bytes());
+        ASSERT_EQ(p.RowCount(), 3u) << Utf8(text);
+        const std::vector<std::string>& expected = p.Columns().size() == 1 ? ids : all;
+        for (size_t r = 0; r < 3; ++r) EXPECT_EQ(p.Text(r, 0), expected[r]);
+    }
+    RecordsCall first = Open(server.Get(), L"DataSetProvider1", L"SELECT FIRST 5 PROD_ID FROM PRODUCT");
+    EXPECT_EQ(DataPacket::Decode(first.Bytes()).RowCount(), 5u);
+    RecordsCall skip = Open(server.Get(), L"DataSetProvider1", L"SELECT SKIP 2990 PROD_ID FROM PRODUCT");
+    EXPECT_EQ(DataPacket::Decode(skip.Bytes()).RowCount(), size_t(kRows - 2990));
+}
+
+TEST_F(ServerTest, GroupQueryReturnsEachPrefixWithItsCount) {
+    ComPtr<IAppServer> server = NewServer();
+    for (size_t n : {1, 2}) {
+        std::string len = std::to_string(n);
+        std::string text = "SELECT SUBSTR(PROD_ID,1," + len + ") AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1," +
+                           len + ") ORDER BY 1";
+        RecordsCall call = Open(server.Get(), L"DataSetProvider2", Wide(text));
+        ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        DataPacket p = DataPacket::Decode(call.Bytes());
+        ASSERT_EQ(p.Columns().size(), 2u);
+        EXPECT_EQ(p.Columns()[0].name, "ID");
+        EXPECT_EQ(p.Columns()[0].type, FieldType::String);
+        EXPECT_EQ(p.Columns()[0].size, int32_t(n));  // the longest key, in bytes
+        EXPECT_FALSE(p.Columns()[0].required);
+        EXPECT_EQ(p.Columns()[1].name, "COUNT(*)");
+        EXPECT_EQ(p.Columns()[1].type, FieldType::Integer);
+        std::map<std::string, int> expected = GroupsOfPrefix(n);
+        ASSERT_EQ(p.RowCount(), expected.size());
+        EXPECT_EQ(call.recsOut, long(expected.size()));
+        size_t r = 0;
+        for (const auto& [key, count] : expected) {
+            EXPECT_EQ(p.Text(r, 0), key);
+            EXPECT_EQ(p.Integer(r, 1), count) << key;
+            ++r;
+        }
+    }
+    // The other endings: "Order by 1", and none (the server's order).
+    RecordsCall lower = Open(server.Get(), L"DataSetProvider2",
+                             L"SELECT SUBSTR(PROD_ID,1,2) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,2) Order by 1");
+    ASSERT_EQ(lower.hr, S_OK);
+    EXPECT_EQ(DataPacket::Decode(lower.Bytes()).RowCount(), GroupsOfPrefix(2).size());
+    RecordsCall plain = Open(server.Get(), L"DataSetProvider2",
+                             L"SELECT SUBSTR(PROD_ID,1,3) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,3)");
+    ASSERT_EQ(plain.hr, S_OK);
+    DataPacket p = DataPacket::Decode(plain.Bytes());
+    std::map<std::string, int> expected = GroupsOfPrefix(3);
+    ASSERT_EQ(p.RowCount(), expected.size());
+    for (size_t r = 0; r < p.RowCount(); ++r) EXPECT_EQ(p.Integer(r, 1), expected[std::string(p.Text(r, 0))]);
+}
+
+TEST_F(ServerTest, GroupOfAnotherFieldAndANumericOne) {
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall call = Open(server.Get(), L"DataSetProvider2",
+                            L"SELECT SUBSTR(PROD_NAME,1,2) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_NAME,1,2) Order by 1");
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    std::vector<std::string> keys =
+        Column0("SELECT SUBSTR(PROD_NAME,1,2) FROM PRODUCT GROUP BY SUBSTR(PROD_NAME,1,2) ORDER BY 1");
+    ASSERT_EQ(p.RowCount(), keys.size());
+    size_t widest = 0;
+    for (size_t r = 0; r < keys.size(); ++r) {
+        EXPECT_EQ(p.Text(r, 0), keys[r]);
+        widest = std::max(widest, keys[r].size());
+    }
+    EXPECT_EQ(p.Columns()[0].size, int32_t(widest));  // two Chinese characters: 6 bytes of UTF-8
+    EXPECT_EQ(widest, 6u);
+
+    RecordsCall numeric = Open(server.Get(), L"DataSetProvider2",
+                               L"SELECT SUBSTR(PACK1_QTY,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PACK1_QTY,1,1)");
+    ASSERT_EQ(numeric.hr, S_OK);
+    EXPECT_EQ(DataPacket::Decode(numeric.Bytes()).Columns()[0].type, FieldType::String);
+}
+
+TEST_F(ServerTest, MemberQueryReturnsTheGroupsProductsInOrder) {
+    ComPtr<IAppServer> server = NewServer();
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRows; ++i)
+        if (SampleProductId(i).substr(0, 2) == "A1") expected.push_back(SampleProductId(i));
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GT(expected.size(), 10u);
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1",
+                            L"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,2)='A1' ORDER BY PROD_ID");
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    ExpectProductColumns(p);
+    ASSERT_EQ(p.RowCount(), expected.size());
+    EXPECT_EQ(call.recsOut, long(expected.size()));
+    for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(p.Text(r, 0), expected[r]);
+}
+
+TEST_F(ServerTest, MemberQueryWithAQuoteInTheKey) {
+    ComPtr<IAppServer> server = NewServer();
+    std::string id = SampleProductId(5);  // every 997th product number holds an apostrophe
+    ASSERT_EQ(id[2], '\'');
+    std::string key = id.substr(0, 3);
+    size_t expected = 0;
+    for (int i = 0; i < kRows; ++i) expected += SampleProductId(i).substr(0, 3) == key;
+    std::string literal = key.substr(0, 2) + "''";
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1",
+                            Wide("SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,3)='" + literal + "' ORDER BY PROD_ID"));
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    ASSERT_EQ(p.RowCount(), expected);
+    for (size_t r = 0; r < p.RowCount(); ++r) EXPECT_EQ(p.Text(r, 0).substr(0, 3), key);
+}
+
+TEST_F(ServerTest, FreeQueryWithLineBreaksAndChineseText) {
+    ComPtr<IAppServer> server = NewServer();
+    std::string text = "SELECT * FROM PRODUCT\r\n WHERE PROD_NAME Like '%茶%'\r\n AND PSALE_PRICE > '100'\r\n";
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1", Wide(text));
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    ExpectProductColumns(p);
+    std::vector<std::string> ids = Column0(text);
+    ASSERT_GT(ids.size(), 0u);
+    ASSERT_EQ(p.RowCount(), ids.size());
+    for (size_t r = 0; r < ids.size(); ++r) {
+        EXPECT_EQ(p.Text(r, 0), ids[r]);
+        EXPECT_NE(p.Text(r, 3).find("茶"), std::string_view::npos);
+        EXPECT_GT(p.Float(r, 19), 100.0);
+    }
+}
+
+TEST_F(ServerTest, ExpressionColumnsTakeTheirTypeFromTheValues) {
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1",
+                            L"SELECT PROD_ID AS CODE, PSALE_PRICE * 2 AS DOUBLED, LENGTH(PROD_ID) AS LEN, NULL AS NONE_, "
+                            L"'x' || PROD_NAME AS LABEL FROM PRODUCT LIMIT 5");
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    ASSERT_EQ(p.Columns().size(), 5u);
+    EXPECT_EQ(p.Columns()[0].type, FieldType::String);  // a table column under another name
+    EXPECT_EQ(p.Columns()[0].size, 20);
+    EXPECT_TRUE(p.Columns()[0].required);
+    EXPECT_EQ(p.Columns()[1].type, FieldType::Float);
+    EXPECT_EQ(p.Columns()[2].type, FieldType::Integer);
+    EXPECT_EQ(p.Columns()[3].type, FieldType::String);
+    EXPECT_EQ(p.Columns()[3].size, 1);
+    EXPECT_TRUE(p.IsNull(0, 3));
+    size_t widest = 0;
+    for (size_t r = 0; r < p.RowCount(); ++r) widest = std::max(widest, p.Text(r, 4).size());
+    EXPECT_EQ(p.Columns()[4].size, int32_t(widest));
+}
+
+TEST_F(ServerTest, AnEmptyTableStillGivesTheColumns) {
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1", L"SELECT * FROM PRODUCT WHERE 1=0");
+    ASSERT_EQ(call.hr, S_OK);
+    EXPECT_EQ(call.recsOut, 0);
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    ExpectProductColumns(p);
+    EXPECT_EQ(p.RowCount(), 0u);
+}
+
+TEST_F(ServerTest, LateBoundInvokeGivesTheSameAnswer) {
+    ComPtr<IAppServer> server = NewServer();
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(server->QueryInterface(IID_IDispatch, dispatch.OutVoid()), S_OK);
+
+    const wchar_t* names[] = {L"AS_ApplyUpdates", L"AS_GetRecords", L"AS_DataRequest", L"AS_GetProviderNames",
+                              L"AS_GetParams", L"AS_RowRequest", L"AS_Execute"};
+    for (int i = 0; i < 7; ++i) {
+        LPOLESTR name = const_cast<LPOLESTR>(names[i]);
+        DISPID id = 0;
+        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        EXPECT_EQ(id, 20000000 + i);
+    }
+    LPOLESTR lower = const_cast<LPOLESTR>(L"as_getrecords");
+    DISPID id = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &lower, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, DISPID_AS_GetRecords);
+    LPOLESTR unknown = const_cast<LPOLESTR>(L"AS_Nothing");
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &unknown, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+
+    const std::wstring text = L"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,2)='A1' ORDER BY PROD_ID";
+    RecordsCall direct = Open(server.Get(), L"DataSetProvider1", text);
+    ASSERT_EQ(direct.hr, S_OK);
+
+    // Arguments last first, as IDispatch passes them; RecsOut, Params, OwnerData by reference.
+    long recs = -1;
+    Variant params, ownerData, result;
+    VARIANT args[7];
+    for (VARIANT& a : args) ::VariantInit(&a);
+    BStr provider(std::wstring_view(L"DataSetProvider1")), command{std::wstring_view(text)};
+    args[6].vt = VT_BSTR; args[6].bstrVal = provider.Get();
+    args[5].vt = VT_I4; args[5].lVal = -1;
+    args[4].vt = VT_BYREF | VT_I4; args[4].plVal = &recs;
+    args[3].vt = VT_I4; args[3].lVal = 1;
+    args[2].vt = VT_BSTR; args[2].bstrVal = command.Get();
+    args[1].vt = VT_BYREF | VT_VARIANT; args[1].pvarVal = params.Get();
+    args[0].vt = VT_BYREF | VT_VARIANT; args[0].pvarVal = ownerData.Get();
+    DISPPARAMS dp = {args, nullptr, 7, 0};
+    EXCEPINFO info{};
+    UINT argError = 0;
+    ASSERT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
+                               result.Get(), &info, &argError),
+              S_OK);
+    EXPECT_EQ(recs, direct.recsOut);
+    EXPECT_EQ(BytesFromVariant(*result.Get()), direct.Bytes());
+
+    // Values by reference and counts as other types, as script clients pass them.
+    Variant countAsText = Variant::FromWide(L"-1");
+    Variant recsHolder;
+    Variant byRefCommand = Variant::FromWide(text);
+    VARIANT args2[7];
+    for (VARIANT& a : args2) ::VariantInit(&a);
+    BSTR providerRef = provider.Get();
+    args2[6].vt = VT_BYREF | VT_BSTR; args2[6].pbstrVal = &providerRef;
+    args2[5].vt = VT_BYREF | VT_VARIANT; args2[5].pvarVal = countAsText.Get();
+    args2[4].vt = VT_BYREF | VT_VARIANT; args2[4].pvarVal = recsHolder.Get();
+    args2[3].vt = VT_I2; args2[3].iVal = 1;
+    args2[2].vt = VT_BYREF | VT_VARIANT; args2[2].pvarVal = byRefCommand.Get();
+    args2[1].vt = VT_ERROR; args2[1].scode = DISP_E_PARAMNOTFOUND;
+    args2[0].vt = VT_ERROR; args2[0].scode = DISP_E_PARAMNOTFOUND;
+    DISPPARAMS dp2 = {args2, nullptr, 7, 0};
+    Variant result2;
+    ASSERT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp2,
+                               result2.Get(), nullptr, &argError),
+              S_OK);
+    EXPECT_EQ(recsHolder.Type(), VT_I4);
+    EXPECT_EQ(recsHolder.Get()->lVal, direct.recsOut);
+    EXPECT_EQ(BytesFromVariant(*result2.Get()), direct.Bytes());
+
+    // Too few arguments, and one that cannot be a number.
+    DISPPARAMS few = {args + 4, nullptr, 3, 0};  // ProviderName, Count, RecsOut
+    EXPECT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &few,
+                               nullptr, nullptr, &argError),
+              DISP_E_PARAMNOTOPTIONAL);
+    Variant notNumber = Variant::FromWide(L"many");
+    args[5] = *notNumber.Get();
+    EXPECT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
+                               nullptr, nullptr, &argError),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argError, 5u);
+    EXPECT_EQ(dispatch->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, nullptr, nullptr,
+                               &argError),
+              DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(ServerTest, NamedArgumentsOfInvoke) {
+    ComPtr<IAppServer> server = NewServer();
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(server->QueryInterface(IID_IDispatch, dispatch.OutVoid()), S_OK);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"AS_GetRecords"), const_cast<LPOLESTR>(L"CommandText"),
+                        const_cast<LPOLESTR>(L"Options")};
+    DISPID ids[3] = {};
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 3, LOCALE_USER_DEFAULT, ids), S_OK);
+    EXPECT_EQ(ids[0], DISPID_AS_GetRecords);
+    EXPECT_EQ(ids[1], 4);
+    EXPECT_EQ(ids[2], 3);
+    // ProviderName, Count, RecsOut by position; CommandText and Options by name.
+    long recs = 0;
+    BStr provider(std::wstring_view(L"DataSetProvider1")), command(std::wstring_view(L"SELECT FIRST 4 * FROM PRODUCT"));
+    VARIANT args[5];
+    for (VARIANT& a : args) ::VariantInit(&a);
+    args[0].vt = VT_BSTR; args[0].bstrVal = command.Get();   // named: CommandText
+    args[1].vt = VT_I4; args[1].lVal = 1;                     // named: Options
+    args[2].vt = VT_BYREF | VT_I4; args[2].plVal = &recs;     // RecsOut
+    args[3].vt = VT_I4; args[3].lVal = -1;                    // Count
+    args[4].vt = VT_BSTR; args[4].bstrVal = provider.Get();   // ProviderName
+    DISPID named[2] = {4, 3};
+    DISPPARAMS dp = {args, named, 5, 2};
+    Variant result;
+    UINT argError = 0;
+    ASSERT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
+                               result.Get(), nullptr, &argError),
+              S_OK);
+    EXPECT_EQ(recs, 4);
+    EXPECT_EQ(DataPacket::Decode(BytesFromVariant(*result.Get())).RowCount(), 4u);
+}
+
+TEST_F(ServerTest, RejectedSqlGivesSqlitesOwnMessage) {
+    ComPtr<IAppServer> server = NewServer();
+    for (const std::string& sql :
+         {std::string("SELECT * FROM NOPE"), std::string("SELECT SUBSTR(PROD_ID,1,) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,) ORDER BY 1"),
+          std::string("SELECT SUBSTR(PROD_ID,1,-) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,-)"),
+          std::string("SELECT * FROM PRODUCT\r\n WHERE 商品 = '1'\r\n"), std::string("SELECT * FROM PRODUCT WHERE PROD_ID = 'it''s"),
+          std::string("DELETE FROM PRODUCT")}) {
+        std::string expected = SqliteError(sql);
+        ASSERT_NE(expected, "(no error)") << sql;
+        RecordsCall call = Open(server.Get(), L"DataSetProvider1", Wide(sql));
+        EXPECT_TRUE(FAILED(call.hr)) << sql;
+        EXPECT_EQ(call.recsOut, 0);
+        EXPECT_EQ(call.result.Type(), VT_EMPTY);
+        EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), expected) << sql;
+
+        // Late bound: DISP_E_EXCEPTION with the same text in EXCEPINFO and in the error object.
+        ComPtr<IDispatch> dispatch;
+        ASSERT_EQ(server->QueryInterface(IID_IDispatch, dispatch.OutVoid()), S_OK);
+        BStr provider(std::wstring_view(L"DataSetProvider1")), command{std::wstring_view(Wide(sql))};
+        long recs = 0;
+        VARIANT args[7];
+        for (VARIANT& a : args) ::VariantInit(&a);
+        args[6].vt = VT_BSTR; args[6].bstrVal = provider.Get();
+        args[5].vt = VT_I4; args[5].lVal = -1;
+        args[4].vt = VT_BYREF | VT_I4; args[4].plVal = &recs;
+        args[3].vt = VT_I4; args[3].lVal = 1;
+        args[2].vt = VT_BSTR; args[2].bstrVal = command.Get();
+        args[1].vt = VT_ERROR; args[1].scode = DISP_E_PARAMNOTFOUND;
+        args[0].vt = VT_ERROR; args[0].scode = DISP_E_PARAMNOTFOUND;
+        DISPPARAMS dp = {args, nullptr, 7, 0};
+        EXCEPINFO info{};
+        Variant result;
+        UINT argError = 0;
+        EXPECT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
+                                   result.Get(), &info, &argError),
+                  DISP_E_EXCEPTION);
+        EXPECT_EQ(Utf8(info.bstrDescription ? info.bstrDescription : L""), expected);
+        EXPECT_EQ(std::wstring(info.bstrSource ? info.bstrSource : L""), L"Ombrix.OmbrixCore");
+        EXPECT_TRUE(FAILED(info.scode));
+        ::SysFreeString(info.bstrDescription);
+        ::SysFreeString(info.bstrSource);
+        ::SysFreeString(info.bstrHelpFile);
+        EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), expected);
+    }
+}
+
+TEST_F(ServerTest, OtherRefusalsAreClear) {
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall unknown = Open(server.Get(), L"DataSetProvider9", L"SELECT * FROM PRODUCT");
+    EXPECT_TRUE(FAILED(unknown.hr));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"Provider not found: DataSetProvider9");
+
+    RecordsCall empty = Open(server.Get(), L"DataSetProvider1", L"");
+    EXPECT_TRUE(FAILED(empty.hr));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text is empty");
+
+    RecordsCall blank = Open(server.Get(), L"DataSetProvider1", L"  \r\n");
+    EXPECT_TRUE(FAILED(blank.hr));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text holds no SQL statement");
+
+    RecordsCall two = Open(server.Get(), L"DataSetProvider1", L"SELECT 1; SELECT 2");
+    EXPECT_TRUE(FAILED(two.hr));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text holds more than one SQL statement");
+
+    Variant owner, params, result;
+    BStr provider(std::wstring_view(L"DataSetProvider1")), command(std::wstring_view(L"SELECT 1"));
+    EXPECT_TRUE(FAILED(server->AS_Execute(provider.Get(), command.Get(), params.Get(), owner.Get(), result.Get())));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"AS_Execute is not supported by this application server");
+    long errors = 5;
+    EXPECT_TRUE(FAILED(server->AS_ApplyUpdates(provider.Get(), *params.Get(), 0, &errors, owner.Get(), result.Get())));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"AS_ApplyUpdates is not supported by this application server");
+    EXPECT_TRUE(FAILED(server->AS_GetParams(provider.Get(), owner.Get(), result.Get())));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"AS_GetParams is not supported by this application server");
+}
+
+TEST_F(ServerTest, ResetReturnsAnEmptyResult) {
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall reset = GetRecords(server.Get(), L"DataSetProvider1", 0, kGetRecordsReset, L"");
+    EXPECT_EQ(reset.hr, S_OK);
+    EXPECT_EQ(reset.recsOut, 0);
+    EXPECT_EQ(reset.result.Type(), VT_EMPTY);
+}
+
+TEST_F(ServerTest, ProviderNames) {
+    ComPtr<IAppServer> server = NewServer();
+    Variant names;
+    ASSERT_EQ(server->AS_GetProviderNames(names.Get()), S_OK);
+    ASSERT_EQ(names.Type(), VT_ARRAY | VT_VARIANT);
+    SAFEARRAY* array = names.Get()->parray;
+    LONG low = 0, high = -1;
+    ::SafeArrayGetLBound(array, 1, &low);
+    ::SafeArrayGetUBound(array, 1, &high);
+    ASSERT_EQ(high - low + 1, 2);
+    std::set<std::wstring> found;
+    for (LONG i = low; i <= high; ++i) {
+        Variant v;
+        ASSERT_EQ(::SafeArrayGetElement(array, &i, v.Get()), S_OK);
+        ASSERT_EQ(v.Type(), VT_BSTR);
+        found.insert(v.Get()->bstrVal);
+    }
+    EXPECT_EQ(found, (std::set<std::wstring>{L"DataSetProvider1", L"DataSetProvider2"}));
+}
+
+TEST_F(ServerTest, ADatabaseThatCannotBeOpenedFailsEveryRequestNamingIt) {
+    WriteSettings("[Server]\r\nDatabase=missing.db\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    std::wstring expected = L"Cannot open the database " + folder_->Path() + L"missing.db: unable to open database file";
+    for (int i = 0; i < 2; ++i) {
+        RecordsCall call = Open(server.Get(), L"DataSetProvider1", L"SELECT First 10 Skip 0 * FROM PRODUCT");
+        EXPECT_TRUE(FAILED(call.hr));
+        EXPECT_EQ(LastErrorDescription(server.Get()), expected);
+    }
+    // Not a database at all.
+    WriteTextFile(folder_->Path() + L"notadb.db", std::string(8192, 'x'));
+    WriteSettings("[Server]\r\nDatabase=" + Utf8(folder_->Path()) + "notadb.db\r\n");
+    ComPtr<IAppServer> other = NewServer();
+    RecordsCall call = Open(other.Get(), L"DataSetProvider1", L"SELECT 1");
+    EXPECT_TRUE(FAILED(call.hr));
+    EXPECT_EQ(LastErrorDescription(other.Get()),
+              L"Cannot open the database " + folder_->Path() + L"notadb.db: file is not a database");
+    // The reset needs no database.
+    EXPECT_EQ(GetRecords(server.Get(), L"DataSetProvider1", 0, kGetRecordsReset, L"").hr, S_OK);
+}
+
+TEST_F(ServerTest, NoSettingsFileMeansProductsDbBesideTheDll) {
+    ::DeleteFileW((folder_->Path() + L"OmbrixServer.ini").c_str());
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1", L"SELECT First 10 Skip 0 * FROM PRODUCT");
+    EXPECT_EQ(call.hr, S_OK);
+    EXPECT_EQ(call.recsOut, 10);
+}
+
+TEST_F(ServerTest, TheLogShowsEachRequestAndReset) {
+    std::wstring log = folder_->Path() + L"log-test.log";
+    WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=log-test.log\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    const std::wstring probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
+    const std::wstring free = L"SELECT * FROM PRODUCT\r\n WHERE PROD_ID = 'a\\b\t'\r\n";
+    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", probe).hr, S_OK);
+    ASSERT_EQ(GetRecords(server.Get(), L"DataSetProvider1", 0, kGetRecordsReset, L"").hr, S_OK);
+    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", free).hr, S_OK);
+    ASSERT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider2", L"SELECT * FROM NOPE").hr));
+    ASSERT_TRUE(FAILED(Open(server.Get(), L"Nobody", L"SELECT 1").hr));
+
+    std::string text = ReadTextFile(log);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ(line.back(), '\r');  // CR LF line ends
+        line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 5u) << text;
+    const std::regex format(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\t([^\t]*)\t(-?\d+)\t(-?\d+)\t([^\t]*)\t(rows=\d+|error=[^\t]*)\t(\d+\.\d{3})$)");
+    struct Expected {
+        const char* provider;
+        const char* count;
+        const char* options;
+        const char* command;
+        const char* outcome;
+    };
+    const Expected expected[] = {
+        {"DataSetProvider1", "-1", "1", "SELECT First 10 Skip 0 * FROM PRODUCT", "rows=10"},
+        {"DataSetProvider1", "0", "2", "", "rows=0"},
+        {"DataSetProvider1", "-1", "1", "SELECT * FROM PRODUCT\\r\\n WHERE PROD_ID = 'a\\\\b\\t'\\r\\n", "rows=0"},
+        {"DataSetProvider2", "-1", "1", "SELECT * FROM NOPE", "error=no such table: NOPE"},
+        {"Nobody", "-1", "1", "SELECT 1", "error=Provider not found: Nobody"},
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, format)) << lines[i];
+        EXPECT_EQ(m[2], expected[i].provider);
+        EXPECT_EQ(m[3], expected[i].count);
+        EXPECT_EQ(m[4], expected[i].options);
+        EXPECT_EQ(m[5], expected[i].command);
+        EXPECT_EQ(m[6], expected[i].outcome);
+    }
+    // The time is local time, now.
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    char today[16];
+    std::snprintf(today, sizeof today, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    EXPECT_EQ(lines.back().substr(0, 10), today);
+}
+
+TEST_F(ServerTest, ObjectsAreIndependentAndReleased) {
+    ComPtr<IAppServer> a = NewServer();
+    ComPtr<IAppServer> b = NewServer();
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(Open(a.Get(), L"DataSetProvider1", L"SELECT FIRST 1 * FROM PRODUCT").hr, S_OK);
+    EXPECT_EQ(Open(b.Get(), L"DataSetProvider2", L"SELECT COUNT(*) FROM PRODUCT").hr, S_OK);
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(a->QueryInterface(IID_IUnknown, unknown.OutVoid()), S_OK);
+    ComPtr<IUnknown> none;
+    EXPECT_EQ(a->QueryInterface(IID_IClassFactory, none.OutVoid()), E_NOINTERFACE);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Shared parts of the reference server's tests: a private folder with its own copy of the
+// server DLL, settings file and sample database, and small COM helpers.
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <string>
+#include <vector>
+
+#include "appserver/IAppServer.h"
+#include "platform/BStr.h"
+#include "platform/ComPtr.h"
+#include "platform/Variant.h"
+
+// The server DLL of this build, as a Windows path.
+std::wstring BuiltServerDll();
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::wstring& Path() const { return path_; }  // with a trailing backslash
+
+private:
+    std::wstring path_;
+};
+
+void WriteTextFile(const std::wstring& path, const std::string& text);
+std::string ReadTextFile(const std::wstring& path);
+
+// The error description the calling thread's error object holds (GetErrorInfo), after checking
+// that the object says it supports error information for IAppServer.
+std::wstring LastErrorDescription(IUnknown* server);
+
+struct RecordsCall {
+    HRESULT hr = E_FAIL;
+    long recsOut = -99;
+    Variant result;
+    std::vector<uint8_t> Bytes() const { return BytesFromVariant(*result.Get()); }
+};
+
+// AS_GetRecords through the vtable.
+RecordsCall GetRecords(IAppServer* server, const wchar_t* provider, long count, long options,
+                       const std::wstring& command);
+inline RecordsCall Open(IAppServer* server, const wchar_t* provider, const std::wstring& command) {
+    return GetRecords(server, provider, kGetRecordsAll, kGetRecordsMetadata, command);
+}
