@@ -60,8 +60,20 @@ stop_display() {
 ensure_prefix
 ensure_display
 trap stop_display EXIT
-# Keep one wineserver alive across the many short programs of a test run.
-wineserver -p30 >/dev/null 2>&1 || true
+# Keep one wineserver alive across the many short programs of a test run. Wine's own
+# background programs (services, explorer) start with the first program and live as long as
+# the server: they are started here, away from our output, or a caller that waits for the
+# output to close (ctest) would wait for them too.
+server_running() {
+    local id
+    id="$(stat -c '%d %i' "$WINEPREFIX" 2>/dev/null)" || return 1
+    # shellcheck disable=SC2086
+    [ -S "/tmp/.wine-$(id -u)/server-$(printf '%x-%x' $id)/socket" ]
+}
+if ! server_running; then
+    wineserver -p30 </dev/null >/dev/null 2>&1 || true
+    env LC_ALL="${VANDREL_WINE_LOCALE:-zh_TW.UTF-8}" wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+fi
 env LC_ALL="${VANDREL_WINE_LOCALE:-zh_TW.UTF-8}" wine "$@"
 status=$?
 exit $status

@@ -4,7 +4,7 @@
 #include "framework/Form.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
-#include "TimerScript.h"
+#include "tests/support/TimerScript.h"
 
 namespace {
 

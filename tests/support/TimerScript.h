@@ -9,27 +9,30 @@
 
 class TimerScript {
 public:
-    explicit TimerScript(std::deque<std::function<void()>> steps, UINT intervalMs = 60) : steps_(std::move(steps)) {
-        current_ = this;
+    explicit TimerScript(std::deque<std::function<void()>> steps, UINT intervalMs = 60)
+        : steps_(std::move(steps)), outer_(current_) {
+        current_ = this;  // a script started from a step runs until it ends, then the outer goes on
         timer_ = ::SetTimer(nullptr, 0, intervalMs, Tick);
     }
     ~TimerScript() {
         ::KillTimer(nullptr, timer_);
-        current_ = nullptr;
+        current_ = outer_;
     }
     bool Finished() const { return steps_.empty(); }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         if (!current_ || current_->steps_.empty() || current_->running_) return;
-        auto step = std::move(current_->steps_.front());
-        current_->steps_.pop_front();
-        current_->running_ = true;  // a step may open a nested loop (an error box)
+        TimerScript* script = current_;
+        auto step = std::move(script->steps_.front());
+        script->steps_.pop_front();
+        script->running_ = true;  // a step may open a nested loop (an error box, a dialog)
         step();
-        if (current_) current_->running_ = false;
+        script->running_ = false;
     }
     static inline TimerScript* current_ = nullptr;
     std::deque<std::function<void()>> steps_;
+    TimerScript* outer_;
     UINT_PTR timer_ = 0;
     bool running_ = false;
 };

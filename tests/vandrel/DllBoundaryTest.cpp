@@ -1,0 +1,168 @@
+// The real library driven from a host program, through messages and timers, as a point-of-sale
+// host would use it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "tests/support/TimerScript.h"
+#include "host/VandrelLibrary.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+class HostWindow {
+public:
+    HostWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "BoundaryTestHost";
+        ::RegisterClassA(&wc);
+        wnd = ::CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+        ::SetActiveWindow(wnd);
+    }
+    ~HostWindow() { ::DestroyWindow(wnd); }
+    HWND wnd;
+};
+
+struct Found { HWND except; HWND wnd = nullptr; };
+
+// The dialog: the newest visible, enabled top-level window of the thread other than the host's.
+HWND FindDialog(HWND host) {
+    Found found{host};
+    struct Visit {
+        static BOOL CALLBACK Top(HWND wnd, LPARAM data) {
+            auto* f = reinterpret_cast<Found*>(data);
+            if (wnd != f->except && ::IsWindowVisible(wnd) && ::IsWindowEnabled(wnd)) { f->wnd = wnd; return FALSE; }
+            return TRUE;
+        }
+    };
+    ::EnumThreadWindows(::GetCurrentThreadId(), Visit::Top, reinterpret_cast<LPARAM>(&found));
+    return found.wnd;
+}
+
+HWND FindChildWithText(HWND parent, const std::string& utf8) {
+    struct Search { std::string text; HWND wnd = nullptr; } search{AnsiFromUtf8(utf8)};
+    struct Visit {
+        static BOOL CALLBACK Child(HWND wnd, LPARAM data) {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (WindowText(wnd) == s->text) { s->wnd = wnd; return FALSE; }
+            return TRUE;
+        }
+    };
+    ::EnumChildWindows(parent, Visit::Child, reinterpret_cast<LPARAM>(&search));
+    return search.wnd;
+}
+
+void Press(HWND dialog, const char* captionUtf8) {
+    HWND button = FindChildWithText(dialog, captionUtf8);
+    ASSERT_NE(button, nullptr) << "no button " << captionUtf8;
+    ::SendMessageA(button, BM_CLICK, 0, 0);
+}
+
+void PressKey(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, input, sizeof(INPUT));
+}
+
+class DllBoundary : public ::testing::Test {
+protected:
+    void SetUp() override { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void TearDown() override { ::CoUninitialize(); }
+    HostWindow host;
+};
+
+}  // namespace
+
+TEST_F(DllBoundary, OkAndCancelResultsAndGetIdBeforeAnyOk) {
+    VandrelLibrary library(VANDREL_DLL);
+    ASSERT_TRUE(library.Loaded());
+    const char* before = library.GetIDAddress();
+    ASSERT_NE(before, nullptr);
+    EXPECT_STREQ(before, "");
+
+    HWND dialogSeen = nullptr;
+    {
+        TimerScript script({[&] { dialogSeen = FindDialog(host.wnd); Press(dialogSeen, u8"確定"); }});
+        VandrelLibrary::Outcome ok = library.ShowSearch();
+        EXPECT_FALSE(ok.raised) << ok.failure;
+        EXPECT_EQ(ok.result, -1);
+    }
+    EXPECT_EQ(WindowText(dialogSeen), "");  // destroyed with the call
+    {
+        TimerScript script({[&] { Press(FindDialog(host.wnd), u8"取消"); }});
+        EXPECT_EQ(library.ShowSearch().result, 0);
+    }
+}
+
+TEST_F(DllBoundary, CloseRequestsAndQuitEndWithZeroEnterAndEscDoNothing) {
+    VandrelLibrary library(VANDREL_DLL);
+    bool stillOpenAfterKeys = false;
+    {
+        TimerScript script({
+            [&] { ::SetForegroundWindow(FindDialog(host.wnd)); PressKey(VK_RETURN); PressKey(VK_ESCAPE); },
+            [&] {},
+            [&] {
+                HWND dialog = FindDialog(host.wnd);
+                stillOpenAfterKeys = dialog != nullptr;
+                ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            },
+        });
+        EXPECT_EQ(library.ShowSearch().result, 0);
+    }
+    EXPECT_TRUE(stillOpenAfterKeys);
+    {
+        TimerScript script({[&] { ::PostMessageA(FindDialog(host.wnd), WM_CLOSE, 0, 0); }});
+        EXPECT_EQ(library.ShowSearch().result, 0);
+    }
+    {
+        TimerScript script({[&] { ::PostQuitMessage(0); }});
+        EXPECT_EQ(library.ShowSearch().result, 0);
+        MSG msg;
+        EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the host saw the quit message";
+    }
+}
+
+TEST_F(DllBoundary, HostIsDisabledDuringTheRunAndNestedCallsWork) {
+    VandrelLibrary library(VANDREL_DLL);
+    bool hostEnabledDuring = true, outerEnabledDuringInner = true;
+    int32_t innerResult = 99;
+    HWND outer = nullptr;
+    TimerScript script({
+        [&] {
+            outer = FindDialog(host.wnd);
+            hostEnabledDuring = ::IsWindowEnabled(host.wnd);
+            // A host timer calls ShowSearch again while the first dialog runs.
+            TimerScript inner({[&] {
+                outerEnabledDuringInner = ::IsWindowEnabled(outer);
+                Press(FindDialog(host.wnd), u8"取消");
+            }});
+            innerResult = library.ShowSearch().result;
+        },
+        [&] { Press(outer, u8"取消"); },
+    });
+    EXPECT_EQ(library.ShowSearch().result, 0);
+    EXPECT_FALSE(hostEnabledDuring);
+    EXPECT_FALSE(outerEnabledDuringInner);
+    EXPECT_EQ(innerResult, 0);
+    EXPECT_TRUE(::IsWindowEnabled(host.wnd));
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    EXPECT_EQ(::GetActiveWindow(), host.wnd);
+}
+
+TEST_F(DllBoundary, UnloadAndReloadStartsWithAnEmptyId) {
+    for (int load = 0; load < 2; ++load) {
+        VandrelLibrary library(VANDREL_DLL);
+        ASSERT_TRUE(library.Loaded());
+        EXPECT_STREQ(library.GetIDAddress(), "");
+        TimerScript script({[&] { Press(FindDialog(host.wnd), u8"確定"); }});
+        EXPECT_EQ(library.ShowSearch().result, -1);
+    }
+}
