@@ -1,0 +1,10 @@
+#include "appserver/AppServerClasses.h"
+
+#include "appserver/DCOMConnection.h"
+
+const ComponentClassList& AppServerComponentClasses() {
+    static const ComponentClassList classes = {
+        ClassEntry<TDCOMConnection>("TDCOMConnection"),
+    };
+    return classes;
+}
