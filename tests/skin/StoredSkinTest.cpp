@@ -70,10 +70,8 @@ TEST(StoredSkin, TopDownBitmapReadsLikeBottomUp) {
     Bytes bytes = w.Take();
     const size_t pixels = 14 + 40 + 3 * 4, stride = 8;
     Bytes flipped = bytes;
-    for (size_t row = 0; row < 3; ++row) {
-        std::copy_n(bytes.begin() + static_cast<long>(pixels + row * stride), stride,
-                    flipped.begin() + static_cast<long>(pixels + (2 - row) * stride));
-    }
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t i = 0; i < stride; ++i) flipped[pixels + (2 - row) * stride + i] = bytes[pixels + row * stride + i];
     PutU32(flipped, 22, static_cast<uint32_t>(-3));
     ByteReader reader(flipped.data(), flipped.size());
     EXPECT_EQ(BitmapCodec::Read(reader), picture);
