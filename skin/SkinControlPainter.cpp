@@ -51,7 +51,9 @@ void SkinControlPainter::DrawPanel(HDC dc, const RECT& r, const SkinElement& pan
 
 RECT SkinControlPainter::DrawEditFrame(HDC dc, const RECT& r, const SkinElement& edit, SkinState state) const {
     if (!painter_.DrawPart(dc, r, edit, "Frame", state)) painter_.FillBackground(dc, r, edit);
-    return Deflate(painter_.Inside(edit, "Frame", r), edit.Int("Padding", 2) - 1, 0);
+    const RECT inner = painter_.Inside(edit, "Frame", r);
+    const int padding = edit.Int("Padding", 4);
+    return RECT{r.left + padding, inner.top, std::max(r.left + padding, r.right - padding), inner.bottom};
 }
 
 void SkinControlPainter::DrawEdit(HDC dc, const RECT& r, const SkinElement& edit, std::string_view text,
@@ -72,16 +74,17 @@ void SkinControlPainter::DrawComboBox(HDC dc, const RECT& r, const SkinElement& 
     if (!painter_.DrawPart(dc, r, combo, "Frame", state)) painter_.FillBackground(dc, r, combo);
     const RECT button = ComboButtonRect(combo, r);
     const RECT inner = painter_.Inside(combo, "Frame", r);
-    RECT textRect{inner.left, inner.top, button.left - 1, inner.bottom};
+    const int padding = combo.Int("Padding", 4);
+    RECT textRect{r.left + padding, inner.top, std::max<LONG>(r.left + padding, button.left - 1), inner.bottom};
     const SkinState textState = state == SkinState::Disabled ? state : SkinState::Normal;
     if (highlight && state != SkinState::Disabled) {
-        painter_.Fill(dc, RECT{textRect.left - 1, textRect.top, textRect.right, textRect.bottom},
+        painter_.Fill(dc, RECT{inner.left, textRect.top, textRect.right, textRect.bottom},
                       painter_.Color(combo, "SelectedColor", ::GetSysColor(COLOR_HIGHLIGHT)));
-        painter_.DrawTextWith(dc, Deflate(textRect, 2, 0), text, painter_.Font(combo),
+        painter_.DrawTextWith(dc, textRect, text, painter_.Font(combo),
                               painter_.Color(combo, "SelectedFontColor", ::GetSysColor(COLOR_HIGHLIGHTTEXT)),
                               kLineText | DT_LEFT);
     } else {
-        painter_.DrawText(dc, Deflate(textRect, 2, 0), combo, text, textState, kLineText | DT_LEFT);
+        painter_.DrawText(dc, textRect, combo, text, textState, kLineText | DT_LEFT);
     }
     const SkinState arrowState = state == SkinState::Disabled ? SkinState::Disabled : buttonState;
     painter_.DrawPart(dc, button, combo, "Button", arrowState);

@@ -1,5 +1,7 @@
 #include "skin/SkinFramePainter.h"
 
+#include "skin/IniSection.h"
+
 const char* SkinFramePainter::ObjectName(SkinFrameButton b) {
     switch (b) {
     case SkinFrameButton::SystemMenu: return "sysmenubutton";
@@ -20,7 +22,7 @@ SkinMargins SkinFramePainter::Borders() const {
 RECT SkinFramePainter::PlaceButton(const SkinElement& object, SIZE window) const {
     const SIZE size = painter_.PartSize(object, "Button");
     const int offset = object.Int("Offset", 0);
-    const int left = object.Text("Align", "Right") == "Left" ? offset : window.cx - offset - size.cx;
+    const int left = IniNamesEqual(object.Text("Align", "Right"), "Left") ? offset : window.cx - offset - size.cx;
     const int top = object.Int("Top", 0);
     return RECT{left, top, left + size.cx, top + size.cy};
 }

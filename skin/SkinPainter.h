@@ -43,7 +43,8 @@ public:
     // Fills with the element's colour `key` (default "Color"); false when it has none.
     bool FillBackground(HDC dc, const RECT& r, const SkinElement& element, std::string_view key = "Color") const;
 
-    // The element's font `key` ("Font", "TitleFont", ...), or the default GUI font when missing.
+    // The element's font `key` ("Font", "TitleFont", ...), or "Font", or the default GUI font;
+    // created on first use (throws Exception when GDI cannot).
     HFONT Font(const SkinElement& element, std::string_view key = "Font") const;
     // The text colour for a state: <State>FontColor ("HotFontColor", ...) or else FontColor.
     COLORREF TextColor(const SkinElement& element, SkinState state) const;

@@ -9,7 +9,7 @@
 
 class SkinPart {
 public:
-    SkinPart(std::string name) : name_(std::move(name)) {}
+    explicit SkinPart(std::string name) : name_(std::move(name)) {}
 
     const std::string& Name() const { return name_; }
     int Picture() const { return picture_; }

@@ -4,6 +4,7 @@
 #include "SkinFixture.h"
 
 #include "skin/BitmapCodec.h"
+#include "skin/Skin.h"
 #include "skin/CompressedSkinCodec.h"
 #include "skin/StoredSkinCodec.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -169,4 +171,21 @@ TEST(StoredSkin, DamagedCompressedSkinFailsWithTheReason) {
     }
     // Flipped bits in the middle either break the zlib data or its checksum.
     EXPECT_THROW(CompressedSkinCodec::Decode(corrupted), Exception);
+}
+
+TEST(StoredSkin, RandomlyDamagedSkinsLoadOrFailWithAnException) {
+    const Bytes good = StoredSkinCodec::Encode(FixtureContent());
+    std::mt19937 random(20261222);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes bytes = good;
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        try {
+            Skin::Load(StoredSkinCodec::Decode(bytes));
+        } catch (const Exception&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }

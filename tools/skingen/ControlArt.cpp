@@ -120,7 +120,7 @@ void AddFields(SkinBuild& build, const SharedParts& shared) {
         e.Margins("Frame", SkinMargins{3, 3, 3, 3}).Transparent("Frame");
         TextColors(e);
         e.Color("Color", kWhite).Color("DisabledColor", kSurface).Color("SelectedColor", kAccent)
-            .Color("SelectedFontColor", kWhite).Value("Padding", 3);
+            .Color("SelectedFontColor", kWhite).Value("Padding", 5);
     }
 
     ElementWriter combo = build.AddControl("combobox");
@@ -145,7 +145,7 @@ void AddFields(SkinBuild& build, const SharedParts& shared) {
     combo.Transparent("Arrow");
     TextColors(combo);
     combo.Color("Color", kWhite).Color("DisabledColor", kSurface).Color("SelectedColor", kAccentLight)
-        .Color("SelectedFontColor", kAccentDeep).Value("ButtonWidth", 18).Value("Padding", 4).Value("ListRows", 8);
+        .Color("SelectedFontColor", kAccentDeep).Value("ButtonWidth", 18).Value("Padding", 5).Value("ListRows", 8);
     atlas.NewRow();
 
     ElementWriter list = build.AddControl("listbox");
