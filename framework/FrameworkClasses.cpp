@@ -1,10 +1,14 @@
 #include "framework/Button.h"
 #include "framework/ComponentClass.h"
+#include "framework/Edit.h"
 #include "framework/Form.h"
+#include "framework/Memo.h"
 
 const ComponentClassList& FrameworkComponentClasses() {
     static const ComponentClassList classes = {
         ClassEntry<TButton>("TButton"),
+        ClassEntry<TEdit>("TEdit"),
+        ClassEntry<TMemo>("TMemo"),
     };
     return classes;
 }
