@@ -155,6 +155,11 @@ void TCustomClientDataSet::SetData(const std::vector<uint8_t>& packet) {
 
 // ---- records ----
 
+bool TCustomClientDataSet::RowsAreThePacketAsIs() const {
+    // Only inserts and deletes reorder; with neither, record i is packet row i.
+    return rowChanged_.empty() && addedRows_.empty() && order_.size() == packet_.RowCount();
+}
+
 bool TCustomClientDataSet::RowIsStoredAsPacket(uint32_t row) const {
     return row < packet_.RowCount() && (rowChanged_.empty() || !rowChanged_[row]);
 }
@@ -214,6 +219,11 @@ int TCustomClientDataSet::InternalLocate(const TField& field, const std::string&
         // byte of a UTF-8 multi-byte sequence is 0x80 or above, so the ASCII fold never touches
         // one. Rows edited here hold ANSI text and are compared with the code page's lead bytes.
         const TextLocateKey packetKey(Utf8FromAnsi(text), partial, caseless, NoLeadBytes());
+        if (RowsAreThePacketAsIs()) {
+            for (size_t row = 0; row < order_.size(); ++row)
+                if (packetKey.Matches(packet_.Text(row, column))) return static_cast<int>(row);
+            return -1;
+        }
         std::optional<TextLocateKey> ansiKey;
         for (int record = 0; record < count; ++record) {
             const uint32_t row = order_[static_cast<size_t>(record)];

@@ -66,6 +66,7 @@ private:
     void SendReset();
     TFieldValue PacketValue(uint32_t row, int column) const;
     bool RowIsStoredAsPacket(uint32_t row) const;
+    bool RowsAreThePacketAsIs() const;
 
     std::string providerName_;
     TCustomRemoteServer* remoteServer_ = nullptr;

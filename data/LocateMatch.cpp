@@ -39,22 +39,32 @@ TextLocateKey::TextLocateKey(std::string_view key, bool partialKey, bool caseIns
     : key_(caseInsensitive ? FoldCase(key, leadBytes) : std::string(key)),
       partialKey_(partialKey),
       caseInsensitive_(caseInsensitive),
-      leadBytes_(leadBytes) {}
+      leadBytes_(leadBytes) {
+    for (bool lead : leadBytes_) hasLeadBytes_ = hasLeadBytes_ || lead;
+}
 
 bool TextLocateKey::Matches(std::string_view value) const {
     const size_t n = key_.size();
     if (partialKey_ ? value.size() < n : value.size() != n) return false;
     if (!caseInsensitive_) return value.compare(0, n, key_) == 0;
-    // The key is folded already; fold the value as it is read. As long as the bytes agree, both
-    // texts have their character boundaries in the same places.
+    const unsigned char* v = reinterpret_cast<const unsigned char*>(value.data());
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(key_.data());
+    // The key is folded already; the value is folded as it is read, and only where a byte
+    // differs. As long as the bytes agree, both texts have their character boundaries in the
+    // same places.
+    if (!hasLeadBytes_) {
+        for (size_t i = 0; i < n; ++i)
+            if (v[i] != k[i] && LowerAscii(v[i]) != k[i]) return false;
+        return true;
+    }
     for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(value[i]);
+        const unsigned char c = v[i];
         if (leadBytes_[c]) {
-            if (c != static_cast<unsigned char>(key_[i])) return false;
-            if (++i < n && value[i] != key_[i]) return false;
+            if (c != k[i]) return false;
+            if (++i < n && v[i] != k[i]) return false;
             continue;
         }
-        if (LowerAscii(c) != static_cast<unsigned char>(key_[i])) return false;
+        if (c != k[i] && LowerAscii(c) != k[i]) return false;
     }
     return true;
 }

@@ -38,6 +38,7 @@ private:
     bool partialKey_;
     bool caseInsensitive_;
     LeadByteTable leadBytes_;
+    bool hasLeadBytes_ = false;
 };
 
 // The numeric rule's key: a plain decimal number with an optional sign, decimal point and
