@@ -1,5 +1,9 @@
 #include "FrmSearch/FormSearch.h"
 
+#include "FrmSearch/QueryTexts.h"
+#include "appserver/AppServerClasses.h"
+#include "data/DataClasses.h"
+#include "data/Field.h"
 #include "framework/FormBindings.h"
 #include "platform/Module.h"
 
@@ -16,6 +20,12 @@ const TFormBindings<TFormSearch>& Bindings() {
         TFormBindings<TFormSearch> b;
         b.Member("bsSkinButton1", &TFormSearch::bsSkinButton1)
             .Member("bsSkinButton2", &TFormSearch::bsSkinButton2)
+            .Member("ClientDataSet1", &TFormSearch::ClientDataSet1)
+            .Member("DataSource1", &TFormSearch::DataSource1)
+            .Member("DCOMConnection1", &TFormSearch::DCOMConnection1)
+            .Member("ClientDataSet2", &TFormSearch::ClientDataSet2)
+            .Member("DataSource2", &TFormSearch::DataSource2)
+            .Member("CDS_Field", &TFormSearch::CDS_Field)
             .Handler("FormCreate", &TFormSearch::FormCreate)
             .Handler("FormClose", &TFormSearch::FormClose)
             .Handler("bsSkinButton1Click", &TFormSearch::bsSkinButton1Click)
@@ -33,7 +43,8 @@ std::string TFormSearch::DefinitionText() {
 }
 
 const std::vector<const ComponentClassList*>& TFormSearch::DefinitionClasses() {
-    static const std::vector<const ComponentClassList*> classes = {&FrameworkComponentClasses()};
+    static const std::vector<const ComponentClassList*> classes = {
+        &FrameworkComponentClasses(), &DataComponentClasses(), &AppServerComponentClasses()};
     return classes;
 }
 
@@ -58,13 +69,33 @@ void TFormSearch::BindMember(const std::string& name, TComponent* component) {
 
 TNotifyEvent TFormSearch::FindHandler(const std::string& name) { return Bindings().FindHandler(*this, name); }
 
-void TFormSearch::FormCreate(TComponent* sender) {}
+void TFormSearch::RunText(TClientDataSet* dataSet, const std::string& text) {
+    dataSet->Close();
+    dataSet->SetCommandText(text);
+    dataSet->Open();
+}
+
+void TFormSearch::FormCreate(TComponent* sender) {
+    TableName = "PRODUCT";
+    FirstCount = 10;
+    SkipCount = 0;
+    RunText(ClientDataSet1, ProbeQuery(FirstCount, SkipCount, TableName));
+    BuildFieldCatalogue();
+    ClientDataSet1->Close();
+}
+
+void TFormSearch::BuildFieldCatalogue() {
+    CDS_Field->SetData(ClientDataSet1->Data());
+    // Matched by position: the record's fields stand in the order of the table's columns.
+    for (int i = 0; i < ClientDataSet1->FieldCount(); ++i)
+        CDS_Field->Fields(i)->SetDisplayLabel(ClientDataSet1->Fields(i)->DisplayLabel());
+}
 
 void TFormSearch::FormClose(TComponent* sender) {}
 
 std::string TFormSearch::CurrentProductId() const {
-    // The product list arrives with the data sets; until then there is no current product.
-    return std::string();
+    if (!ClientDataSet1 || !ClientDataSet1->Active() || ClientDataSet1->IsEmpty()) return std::string();
+    return ClientDataSet1->Fields(0)->AsString();
 }
 
 void TFormSearch::bsSkinButton1Click(TComponent* sender) {

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "appserver/DCOMConnection.h"
 #include "framework/Button.h"
 #include "framework/Form.h"
 
@@ -31,6 +34,12 @@ public:
 
     TButton* bsSkinButton1 = nullptr;
     TButton* bsSkinButton2 = nullptr;
+    TClientDataSet* ClientDataSet1 = nullptr;  // the product list
+    TDataSource* DataSource1 = nullptr;
+    TDCOMConnection* DCOMConnection1 = nullptr;
+    TClientDataSet* ClientDataSet2 = nullptr;  // the group list
+    TDataSource* DataSource2 = nullptr;
+    TClientDataSet* CDS_Field = nullptr;       // the field catalogue
 
     void FormCreate(TComponent* sender);
     void FormClose(TComponent* sender);
@@ -46,6 +55,10 @@ public:
     static const std::vector<const ComponentClassList*>& DefinitionClasses();
 
 private:
+    // Every query runs the same way: close (the server gets its reset), set the text, open.
+    static void RunText(TClientDataSet* dataSet, const std::string& text);
+    // The probe's whole result becomes the field catalogue, labelled like the product record.
+    void BuildFieldCatalogue();
     // The product ID of the current product row, or the empty text.
     std::string CurrentProductId() const;
 };

@@ -4,7 +4,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$1"
-WINRUN="$ROOT/build/windows/winrun"
+WINRUN="${VANDREL_WINRUN:-$ROOT/build/windows/winrun}"
 
 if [ ! -f "$BIN/products.db" ]; then
     echo "demo: generating the sample database (20,000 products)"
