@@ -1,0 +1,50 @@
+#pragma once
+// The skin in force for the controls and forms that name this component as their skin data.
+// Its links to the stored skins load a skin as each is resolved; references resolve in reading
+// order, so the link read last (the compressed copy in the dialog) is the one in force. Each
+// change tells every client so it repaints.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Component.h"
+#include "skin/SkinPainter.h"
+#include "skin/TbsSkinDataClient.h"
+
+class TbsStoredSkin;
+class TbsCompressedStoredSkin;
+
+class TbsSkinData : public TComponent {
+public:
+    explicit TbsSkinData(TComponent* owner);
+    ~TbsSkinData() override;
+    std::string ClassName() const override { return "TbsSkinData"; }
+
+    // The painter of the skin in force, or nullptr while no skin has loaded.
+    const SkinPainter* Painter() const { return painter_.get(); }
+    bool Empty() const { return painter_ == nullptr; }
+    // The stored-skin component whose copy is in force (nullptr: none).
+    const TComponent* SkinOrigin() const { return origin_; }
+
+    TbsStoredSkin* StoredSkin() const { return storedSkin_; }
+    TbsCompressedStoredSkin* CompressedStoredSkin() const { return compressedStoredSkin_; }
+    // Each link loads its skin at once and makes it the one in force.
+    void SetStoredSkin(TbsStoredSkin* stored);
+    void SetCompressedStoredSkin(TbsCompressedStoredSkin* stored);
+
+    void AddClient(TbsSkinDataClient* client);
+    void RemoveClient(TbsSkinDataClient* client);
+
+    bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void Apply(std::shared_ptr<const Skin> skin, TComponent* origin);
+    void Link(TComponent* previous, TComponent* next);
+
+    std::unique_ptr<SkinPainter> painter_;
+    TComponent* origin_ = nullptr;
+    TbsStoredSkin* storedSkin_ = nullptr;
+    TbsCompressedStoredSkin* compressedStoredSkin_ = nullptr;
+    std::vector<TbsSkinDataClient*> clients_;
+};

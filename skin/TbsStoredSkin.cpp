@@ -1,0 +1,20 @@
+#include "skin/TbsStoredSkin.h"
+
+#include "framework/Reader.h"
+#include "platform/Exception.h"
+#include "platform/Module.h"
+#include "platform/Text.h"
+
+std::shared_ptr<const Skin> TbsStoredSkin::LoadSkin() const {
+    try {
+        return std::make_shared<const Skin>(Skin::LoadStored(ModuleResource("VANDREL_SKIN")));
+    } catch (const Exception& e) {
+        throw ComponentError(Name(), e.Message());
+    }
+}
+
+bool TbsStoredSkin::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
+    if (SameText(name, "FileName")) fileName_ = reader.Text(value);
+    else return TComponent::ReadProperty(name, value, reader);
+    return true;
+}
