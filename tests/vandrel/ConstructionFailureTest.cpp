@@ -33,7 +33,7 @@ TEST_P(ConstructionFailure, RaisesTheDocumentedExceptionAndShowsNothing) {
     InitializeLibrary();
     const struct { std::string definition, message; } cases[] = {
         {"object FormSearch: TFormSearch\n object X: TNope\n end\nend", "Class TNope not found"},
-        // Worded by the system ("Invalid class string" on Windows; Wine has no text for it).
+        // Worded by the system: "Invalid class string".
         {WithServerName(TFormSearch::DefinitionText(), "Vandrel.NoSuchServer"), SystemErrorText(CO_E_CLASSSTRING)},
     };
     const auto& c = cases[GetParam()];
