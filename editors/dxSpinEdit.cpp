@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/DefinitionValue.h"
+#include "framework/Form.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 
@@ -117,17 +118,23 @@ void TdxSpinEdit::Change() {
 }
 
 void TdxSpinEdit::DoEnter() {
-    editedSinceEnter_ = false;
     wheelDelta_ = 0;
     TCustomEdit::DoEnter();
 }
 
 void TdxSpinEdit::DoExit() {
-    if (editedSinceEnter_) {
+    if (editedSinceEnter_ && focusStaysInForm_) {
         editedSinceEnter_ = false;
         Normalize();
     }
     TCustomEdit::DoExit();
+}
+
+bool TdxSpinEdit::IsInOwnForm(HWND wnd) {
+    TCustomForm* form = ParentForm();
+    if (!wnd || !form || !form->HandleAllocated() || IsDestroying()) return false;
+    HWND formWnd = form->Handle();
+    return wnd == formWnd || ::IsChild(formWnd, wnd);
 }
 
 bool TdxSpinEdit::KeyPress(char& key) {
@@ -282,6 +289,13 @@ LRESULT TdxSpinEdit::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             break;
+        case WM_KILLFOCUS: {
+            // Only a move to another control of the form is leaving the editor: switching to
+            // another window, hiding or destroying the form rewrites nothing and runs nothing,
+            // and the change still counts when the user comes back and then moves on.
+            focusStaysInForm_ = IsInOwnForm(reinterpret_cast<HWND>(wp));
+            return TCustomEdit::WndProc(msg, wp, lp);
+        }
         case WM_ENABLE: {
             LRESULT result = TCustomEdit::WndProc(msg, wp, lp);
             PaintButtons();

@@ -54,10 +54,12 @@ private:
     void ReleaseButton();
     void RepeatStep();
     LRESULT NonClientSize(WPARAM wp, LPARAM lp);
+    bool IsInOwnForm(HWND wnd);
 
     int minValue_ = 0;
     int maxValue_ = 0;
-    bool editedSinceEnter_ = false;
+    bool editedSinceEnter_ = false;  // changed while focused, not yet rewritten
+    bool focusStaysInForm_ = false;  // the focus being lost goes to another control of the form
     int wheelDelta_ = 0;  // a part of a notch left from earlier wheel messages
     SpinButton pressed_ = SpinButton::none;
 };

@@ -73,6 +73,9 @@ TEST(Memo, LinesAreTheTextSplitAtLineBreaksNotAtTheWrap) {
         EXPECT_EQ(memo.Text(), c.text);
     }
     EXPECT_GT(::SendMessageA(memo.Handle(), EM_GETLINECOUNT, 0, 0), 1) << "the long line wraps on screen";
+    memo.SetWordWrap(false);  // a new window with the same text
+    EXPECT_EQ(memo.Text(), longLine);
+    EXPECT_EQ(::SendMessageA(memo.Handle(), EM_GETLINECOUNT, 0, 0), 1);
 }
 
 TEST(Memo, EnterStartsANewLineAndTabLeavesTheMemo) {

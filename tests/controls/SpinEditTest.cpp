@@ -161,3 +161,20 @@ TEST_F(SpinEditTest, LeavingAfterAChangeRewritesTheText) {
         EXPECT_EQ(form.changes, c.changes) << "typed '" << c.typed << "' over '" << c.start << "'";
     }
 }
+
+TEST_F(SpinEditTest, SwitchingToAnotherWindowIsNotLeaving) {
+    // Deactivating or closing the dialog must not rewrite the text and run the change handling.
+    TForm elsewhere(nullptr);
+    elsewhere.SetClientSize(100, 50);
+    elsewhere.SetBounds(400, 0, 0, 0);
+    Prepare(10, "1");
+    spin.SetFocus();
+    TypeText("25");
+    elsewhere.Show();
+    Pump();
+    ASSERT_NE(::GetFocus(), spin.Handle());
+    EXPECT_EQ(spin.Text(), "25");
+    form.ShowAndFocus(spin);
+    PressKey(VK_TAB);
+    EXPECT_EQ(form.changes, (Texts{"2", "25", "10"})) << "the change counts when the user moves on";
+}
