@@ -1,7 +1,10 @@
 #include "skin/SkinClasses.h"
 
 #include "skin/TbsCompressedStoredSkin.h"
+#include "skin/TbsSkinButton.h"
 #include "skin/TbsSkinData.h"
+#include "skin/TbsSkinPanel.h"
+#include "skin/TbsSkinStdLabel.h"
 #include "skin/TbsStoredSkin.h"
 
 const ComponentClassList& SkinComponentClasses() {
@@ -9,6 +12,9 @@ const ComponentClassList& SkinComponentClasses() {
         ClassEntry<TbsSkinData>("TbsSkinData"),
         ClassEntry<TbsStoredSkin>("TbsStoredSkin"),
         ClassEntry<TbsCompressedStoredSkin>("TbsCompressedStoredSkin"),
+        ClassEntry<TbsSkinPanel>("TbsSkinPanel"),
+        ClassEntry<TbsSkinButton>("TbsSkinButton"),
+        ClassEntry<TbsSkinStdLabel>("TbsSkinStdLabel"),
     };
     return classes;
 }

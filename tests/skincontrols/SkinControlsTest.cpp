@@ -7,8 +7,11 @@
 #include "framework/Form.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
+#include "platform/Win32Handle.h"
 #include "skin/SkinClasses.h"
 #include "skin/TbsCompressedStoredSkin.h"
+#include "skin/TbsSkinButton.h"
+#include "skin/TbsSkinPanel.h"
 #include "skin/TbsSkinData.h"
 #include "skin/TbsStoredSkin.h"
 
@@ -57,6 +60,59 @@ std::string Definition(const std::string& body) {
     return "object Skinned: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n" + std::string(kSkinComponents) + body +
            "end\n";
 }
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+// The colour of one pixel of a control as its own painting leaves it.
+COLORREF PixelOf(TWinControl& control, int x, int y) {
+    ::RedrawWindow(control.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(control.Handle());
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(control.Handle(), dc);
+    return c;
+}
+
+const char* const kButtonAndPanel = R"(
+  object bsSkinPanel1: TbsSkinPanel
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 150
+    SkinData = bsSkinData1
+    SkinDataName = 'panel'
+    Caption = 'never shown'
+    object bsSkinButton1: TbsSkinButton
+      Left = 10
+      Top = 10
+      Width = 75
+      Height = 25
+      SkinData = bsSkinData1
+      SkinDataName = 'button'
+      Caption = 'OK'
+      OnClick = Clicked
+    end
+    object bsSkinStdLabel1: TbsSkinStdLabel
+      Left = 10
+      Top = 60
+      Width = 48
+      Height = 13
+      Caption = 'Field'
+    end
+    object bsSkinButton2: TbsSkinButton
+      Left = 100
+      Top = 10
+      Width = 75
+      Height = 25
+      Caption = 'Plain'
+      OnClick = Clicked
+    end
+  end
+)";
 
 }  // namespace
 
@@ -107,4 +163,106 @@ TEST(SkinData, AFreedStoredSkinLeavesTheSkinInForceLoaded) {
     EXPECT_EQ(data->CompressedStoredSkin(), nullptr);
     EXPECT_EQ(data->SkinOrigin(), nullptr);
     EXPECT_NE(data->Painter(), nullptr);
+}
+
+TEST(SkinButton, MouseClickFiresOnlyWhenReleasedOverTheButton) {
+    SkinnedForm form(Definition(kButtonAndPanel));
+    form.Show();
+    auto* button = form.Find<TbsSkinButton>("bsSkinButton1");
+    ASSERT_NE(button, nullptr);
+    struct Case { int upX, upY, clicks; } cases[] = {{5, 5, 1}, {74, 24, 1}, {80, 5, 0}, {5, -3, 0}};
+    for (const Case& c : cases) {
+        form.clicks = 0;
+        button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+        EXPECT_EQ(button->State(), SkinState::Down);
+        button->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(c.upX, c.upY));
+        button->Perform(WM_LBUTTONUP, 0, At(c.upX, c.upY));
+        EXPECT_EQ(form.clicks, c.clicks) << c.upX << "," << c.upY;
+        EXPECT_NE(button->State(), SkinState::Down);
+    }
+    EXPECT_TRUE(button->Focused()) << "a click takes the focus";
+}
+
+TEST(SkinButton, SpaceClicksOnReleaseAndEnterDoesNothing) {
+    SkinnedForm form(Definition(kButtonAndPanel));
+    form.Show();
+    auto* button = form.Find<TbsSkinButton>("bsSkinButton1");
+    button->SetFocus();
+    ::SendMessageA(button->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(form.clicks, 0);
+    EXPECT_EQ(button->State(), SkinState::Down);
+    ::SendMessageA(button->Handle(), WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(form.clicks, 1);
+    ::SendMessageA(button->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    ::SendMessageA(button->Handle(), WM_CHAR, '\r', 0);
+    ::SendMessageA(button->Handle(), WM_KEYUP, VK_RETURN, 0);
+    EXPECT_EQ(form.clicks, 1);
+    EXPECT_EQ(button->State(), SkinState::Focused);
+}
+
+TEST(SkinButton, ADisabledButtonDrawsDisabledAndDoesNotClick) {
+    SkinnedForm form(Definition(kButtonAndPanel));
+    form.Show();
+    auto* button = form.Find<TbsSkinButton>("bsSkinButton1");
+    button->SetEnabled(false);
+    EXPECT_EQ(button->State(), SkinState::Disabled);
+    ::SendMessageA(button->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    ::SendMessageA(button->Handle(), WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(form.clicks, 0);
+}
+
+TEST(SkinButton, TheSkinnedFaceDiffersFromThePlainOne) {
+    SkinnedForm form(Definition(kButtonAndPanel));
+    form.Show();
+    Pump();
+    COLORREF skinned = PixelOf(*form.Find<TbsSkinButton>("bsSkinButton1"), 37, 3);
+    COLORREF plain = PixelOf(*form.Find<TbsSkinButton>("bsSkinButton2"), 37, 3);
+    EXPECT_NE(skinned, CLR_INVALID);
+    EXPECT_NE(skinned, plain);
+}
+
+TEST(SkinPanel, ChildrenAlignInsideTheBorder) {
+    SkinnedForm form(Definition(R"(
+  object bsSkinPanel2: TbsSkinPanel
+    Align = alClient
+    SkinData = bsSkinData1
+    SkinDataName = 'panel'
+    object Inner: TbsSkinPanel
+      Align = alClient
+    end
+  end
+)"));
+    form.Show();
+    auto* inner = form.Find<TbsSkinPanel>("Inner");
+    RECT r = inner->BoundsRect();
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.top, 1);
+    EXPECT_EQ(r.right, 299);
+    EXPECT_EQ(r.bottom, 199);
+}
+
+TEST(SkinStdLabel, PaintsItsCaptionInTheFontColourAndNothingElse) {
+    SkinnedForm form(Definition(kButtonAndPanel));
+    auto* label = form.Find<TControl>("bsSkinStdLabel1");
+    ASSERT_NE(label, nullptr);
+    HDC screen = ::GetDC(nullptr);
+    UniqueMemoryDc dc(::CreateCompatibleDC(screen));
+    UniqueBitmap bitmap(::CreateCompatibleBitmap(screen, 48, 20));
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc.get(), bitmap.get());
+    RECT all{0, 0, 48, 20};
+    ::FillRect(dc.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    label->Paint(dc.get());
+    // Text may be smoothed: ink is any dark pixel; the label's 13 rows hold all of it.
+    int inked = 0, below = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 48; ++x) {
+            COLORREF c = ::GetPixel(dc.get(), x, y);
+            bool dark = GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+            if (y < 13) inked += dark;
+            else below += c != RGB(255, 255, 255);
+        }
+    ::SelectObject(dc.get(), old);
+    EXPECT_GT(inked, 10) << "the caption in clWindowText";
+    EXPECT_EQ(below, 0) << "a transparent label paints nothing outside its text";
 }

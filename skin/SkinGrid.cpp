@@ -1,0 +1,391 @@
+#include "skin/SkinGrid.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "platform/Exception.h"
+#include "platform/Text.h"
+#include "skin/SkinScrollBar.h"
+
+namespace {
+
+const char* const kOptionNames[] = {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator",
+                                    "dgColumnResize", "dgColLines", "dgRowLines", "dgTabs",
+                                    "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete",
+                                    "dgCancelOnExit", "dgMultiSelect"};
+
+unsigned DefaultOptions() {
+    unsigned bits = 0;
+    for (TDBGridOption o : {TDBGridOption::dgEditing, TDBGridOption::dgTitles, TDBGridOption::dgIndicator,
+                            TDBGridOption::dgColumnResize, TDBGridOption::dgColLines, TDBGridOption::dgRowLines,
+                            TDBGridOption::dgTabs, TDBGridOption::dgConfirmDelete, TDBGridOption::dgCancelOnExit})
+        bits |= 1u << static_cast<unsigned>(o);
+    return bits;
+}
+
+}  // namespace
+
+TCustomSkinGrid::TCustomSkinGrid(TComponent* owner) : TWinControl(owner), link_(*this), options_(DefaultOptions()) {
+    tabStop_ = true;
+    width_ = 320;
+    height_ = 120;
+    color_ = 0x80000005;  // clWindow
+}
+
+TCustomSkinGrid::~TCustomSkinGrid() { link_.SetDataSource(nullptr); }
+
+void TCustomSkinGrid::SetDataSource(TDataSource* source) {
+    if (TDataSource* old = link_.DataSource()) old->RemoveFreeNotification(this);
+    link_.SetDataSource(source);
+    if (source) source->FreeNotification(this);
+    LinkActiveChanged();
+}
+
+void TCustomSkinGrid::SetOption(TDBGridOption option, bool on) {
+    options_ = on ? options_ | Bit(option) : options_ & ~Bit(option);
+    ScrollToCurrent();
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomSkinGrid::AddColumn(const std::string& fieldName, int width, const std::string& title) {
+    if (!storedColumns_) columns_.clear();
+    storedColumns_ = true;
+    columns_.push_back({fieldName, width, title, nullptr});
+    BindColumns();
+}
+
+std::string TCustomSkinGrid::ColumnTitle(int column) const {
+    const SkinGridColumn& c = columns_.at(column);
+    if (!c.title.empty()) return c.title;
+    return c.field ? c.field->DisplayName() : c.fieldName;
+}
+
+int TCustomSkinGrid::VisibleRowCount() const {
+    int rows = (ClientHeight() - TitleHeight()) / rowHeight_;
+    return std::max(rows, 0);
+}
+
+int TCustomSkinGrid::RecordAt(int y) const {
+    if (y < TitleHeight()) return -1;
+    int record = topRow_ + (y - TitleHeight()) / rowHeight_;
+    return record < RecordCount() ? record : -1;
+}
+
+int TCustomSkinGrid::ColumnAt(int x) const {
+    int left = IndicatorWidth();
+    for (int c = leftColumn_; c < static_cast<int>(columns_.size()); ++c) {
+        int right = left + ColumnWidth(c);
+        if (x >= left && x < right) return c;
+        left = right;
+    }
+    return -1;
+}
+
+void TCustomSkinGrid::SetHScrollBar(TbsSkinScrollBar* bar) { LinkBar(hBar_, bar, false); }
+void TCustomSkinGrid::SetVScrollBar(TbsSkinScrollBar* bar) { LinkBar(vBar_, bar, true); }
+
+void TCustomSkinGrid::LinkBar(TbsSkinScrollBar*& slot, TbsSkinScrollBar* bar, bool vertical) {
+    if (slot == bar) return;
+    if (slot) {
+        slot->OnChange = nullptr;
+        slot->RemoveFreeNotification(this);
+    }
+    slot = bar;
+    if (!bar) return;
+    bar->FreeNotification(this);
+    bar->SetVertical(vertical);
+    bar->SetVisible(false);
+    bar->OnChange = [this, vertical](TComponent*) { BarChanged(vertical); };
+    UpdateScrollBars();
+}
+
+void TCustomSkinGrid::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation != TOperation::opRemove) return;
+    if (component == hBar_) hBar_ = nullptr;
+    if (component == vBar_) vBar_ = nullptr;
+    if (component == link_.DataSource()) link_.SetDataSource(nullptr);
+}
+
+bool TCustomSkinGrid::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
+    if (SameText(name, "DataSource"))
+        reader.DeferReference(value, [this](TComponent* c) { SetDataSource(dynamic_cast<TDataSource*>(c)); });
+    else if (SameText(name, "HScrollBar"))
+        reader.DeferReference(value, [this](TComponent* c) { SetHScrollBar(dynamic_cast<TbsSkinScrollBar*>(c)); });
+    else if (SameText(name, "VScrollBar"))
+        reader.DeferReference(value, [this](TComponent* c) { SetVScrollBar(dynamic_cast<TbsSkinScrollBar*>(c)); });
+    else if (SameText(name, "Columns")) ReadColumns(value, reader);
+    else if (SameText(name, "Options")) ReadOptions(value, reader);
+    else if (SameText(name, "ReadOnly")) SetReadOnly(reader.Boolean(value));
+    else if (SameText(name, "DefaultRowHeight")) rowHeight_ = std::max(1, reader.Integer(value));
+    else if (SameText(name, "TabStop")) tabStop_ = reader.Boolean(value);
+    else if (name.size() > 10 && SameText(name.substr(0, 10), "TitleFont."))
+        ;  // the title font only matters for a look we do not draw: titles use the cell font
+    else return TWinControl::ReadProperty(name, value, reader);
+    return true;
+}
+
+void TCustomSkinGrid::ReadColumns(const DefinitionValue& value, TReader& reader) {
+    for (const auto& item : value.collection) {
+        std::string fieldName, title;
+        int width = 0;
+        for (const DefinitionProperty& p : item) {
+            if (SameText(p.name, "FieldName")) fieldName = reader.Text(p.value);
+            else if (SameText(p.name, "Width")) width = reader.Integer(p.value);
+            else if (SameText(p.name, "Title.Caption")) title = reader.Text(p.value);
+        }
+        AddColumn(fieldName, width, title);
+    }
+}
+
+void TCustomSkinGrid::ReadOptions(const DefinitionValue& value, TReader& reader) {
+    unsigned bits = 0;
+    for (const std::string& member : reader.SetMembers(value)) {
+        auto* found = std::find_if(std::begin(kOptionNames), std::end(kOptionNames),
+                                   [&](const char* n) { return SameText(n, member); });
+        if (found == std::end(kOptionNames)) throw Exception("Invalid grid option " + member);
+        bits |= 1u << static_cast<unsigned>(found - std::begin(kOptionNames));
+    }
+    options_ = bits;
+}
+
+void TCustomSkinGrid::Loaded() {
+    TWinControl::Loaded();
+    LinkActiveChanged();
+}
+
+void TCustomSkinGrid::BindColumns() {
+    TDataSet* data = link_.Active() ? DataSet() : nullptr;
+    if (!storedColumns_) {
+        columns_.clear();
+        if (data)
+            for (TField* f : data->FieldList())
+                if (f->Visible()) columns_.push_back({f->FieldName(), 0, "", f});
+        return;
+    }
+    for (SkinGridColumn& c : columns_) c.field = data ? data->FindField(c.fieldName) : nullptr;
+}
+
+void TCustomSkinGrid::LinkActiveChanged() {
+    BindColumns();
+    topRow_ = 0;
+    leftColumn_ = 0;
+    selectedColumn_ = 0;
+    LinkScrolled();
+}
+
+void TCustomSkinGrid::LinkScrolled() {
+    if (IsLoading()) return;
+    ScrollToCurrent();
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomSkinGrid::LinkDataChanged() { LinkScrolled(); }
+
+int TCustomSkinGrid::RecordCount() const { return link_.Active() ? DataSet()->RecordCount() : 0; }
+int TCustomSkinGrid::CurrentRecord() const { return link_.Active() ? DataSet()->RecordIndex() : -1; }
+
+int TCustomSkinGrid::CharWidth() {
+    if (charWidth_ > 0) return charWidth_;
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, CellFont());
+    TEXTMETRICA tm{};
+    ::GetTextMetricsA(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    charWidth_ = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 7;
+    return charWidth_;
+}
+
+HFONT TCustomSkinGrid::CellFont() { return Font().Handle(); }
+
+int TCustomSkinGrid::ColumnWidth(int column) const {
+    const SkinGridColumn& c = columns_[column];
+    if (c.width > 0) return c.width;
+    int chars = c.field ? c.field->DisplayWidth() : 10;
+    int cw = const_cast<TCustomSkinGrid*>(this)->CharWidth();
+    int titleChars = static_cast<int>(ColumnTitle(column).size());
+    return std::max(chars, titleChars) * cw + 4;
+}
+
+int TCustomSkinGrid::ContentWidth() const {
+    int width = IndicatorWidth();
+    for (int c = 0; c < static_cast<int>(columns_.size()); ++c) width += ColumnWidth(c);
+    return width;
+}
+
+void TCustomSkinGrid::ScrollToCurrent() {
+    int current = CurrentRecord();
+    int visible = std::max(1, VisibleRowCount());
+    if (current >= 0) {
+        if (current < topRow_) topRow_ = current;
+        else if (current >= topRow_ + visible) topRow_ = current - visible + 1;
+    }
+    topRow_ = std::clamp(topRow_, 0, std::max(0, RecordCount() - visible));
+    int columns = static_cast<int>(columns_.size());
+    selectedColumn_ = std::clamp(selectedColumn_, 0, std::max(0, columns - 1));
+    leftColumn_ = std::clamp(leftColumn_, 0, std::max(0, columns - 1));
+}
+
+void TCustomSkinGrid::SetTopRow(int top) {
+    int visible = std::max(1, VisibleRowCount());
+    topRow_ = std::clamp(top, 0, std::max(0, RecordCount() - visible));
+    int current = CurrentRecord();
+    // The current row stays in view: a scroll past it moves it to the nearest row shown.
+    if (current >= 0 && current < topRow_) MoveCurrentTo(topRow_);
+    else if (current >= topRow_ + visible) MoveCurrentTo(std::min(topRow_ + visible - 1, RecordCount() - 1));
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomSkinGrid::SelectColumn(int column) {
+    int columns = static_cast<int>(columns_.size());
+    if (columns == 0) return;
+    selectedColumn_ = std::clamp(column, 0, columns - 1);
+    if (selectedColumn_ < leftColumn_) leftColumn_ = selectedColumn_;
+    auto rightOf = [this](int last) {
+        int x = IndicatorWidth();
+        for (int c = leftColumn_; c <= last; ++c) x += ColumnWidth(c);
+        return x;
+    };
+    while (leftColumn_ < selectedColumn_ && rightOf(selectedColumn_) > ClientWidth()) ++leftColumn_;
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomSkinGrid::MoveCurrentTo(int record) {
+    int current = CurrentRecord();
+    if (current < 0 || record == current) return;
+    DataSet()->MoveBy(record - current);
+}
+
+void TCustomSkinGrid::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.style |= WS_TABSTOP;
+}
+
+LRESULT TCustomSkinGrid::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | (HasOption(TDBGridOption::dgTabs) ? DLGC_WANTTAB : 0);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (::GetFocus() != handle_) ::SetFocus(handle_);
+            Click(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            return 0;
+        case WM_SIZE: {
+            LRESULT r = TWinControl::WndProc(msg, wp, lp);
+            if (!IsLoading()) LinkScrolled();
+            return r;
+        }
+        default:
+            return TWinControl::WndProc(msg, wp, lp);
+    }
+}
+
+void TCustomSkinGrid::Click(int x, int y) {
+    if (int column = ColumnAt(x); column >= 0) SelectColumn(column);
+    if (int record = RecordAt(y); record >= 0) MoveCurrentTo(record);
+}
+
+bool TCustomSkinGrid::KeyDown(WORD key, bool shift) {
+    if (!link_.Active()) return false;
+    TDataSet* data = DataSet();
+    int page = std::max(1, VisibleRowCount());
+    switch (key) {
+        case VK_UP: data->MoveBy(-1); return true;
+        case VK_DOWN: data->MoveBy(1); return true;
+        case VK_PRIOR: data->MoveBy(-page); return true;
+        case VK_NEXT: data->MoveBy(page); return true;
+        case VK_HOME: data->First(); return true;
+        case VK_END: data->Last(); return true;
+        case VK_LEFT: SelectColumn(selectedColumn_ - 1); return true;
+        case VK_RIGHT: SelectColumn(selectedColumn_ + 1); return true;
+        case VK_TAB:
+            if (!HasOption(TDBGridOption::dgTabs)) return false;
+            SelectColumn(selectedColumn_ + (shift ? -1 : 1));
+            return true;
+        default: return false;
+    }
+}
+
+void TCustomSkinGrid::MouseWheel(int delta) {
+    if (!link_.Active()) return;
+    int notches = delta / WHEEL_DELTA;
+    if (notches == 0) notches = delta > 0 ? 1 : -1;
+    DataSet()->MoveBy(-notches);
+}
+
+void TCustomSkinGrid::Paint(HDC dc) {
+    const int width = ClientWidth(), height = ClientHeight();
+    const int indicator = IndicatorWidth(), title = TitleHeight();
+    const int columns = static_cast<int>(columns_.size());
+    auto drawRow = [&](int top, auto drawCell) {
+        int x = indicator;
+        for (int c = leftColumn_; c < columns && x < width; ++c) {
+            int w = ColumnWidth(c);
+            drawCell(RECT{x, top, x + w, top + (top == 0 && title ? title : rowHeight_)}, c);
+            x += w;
+        }
+        return x;
+    };
+    if (title) {
+        if (indicator) DrawCorner(dc, {0, 0, indicator, title});
+        int x = drawRow(0, [&](const RECT& r, int c) { DrawTitleCell(dc, r, ColumnTitle(c)); });
+        if (x < width) DrawEmptyArea(dc, {x, 0, width, title});
+    }
+    TDataSet* data = link_.Active() ? DataSet() : nullptr;
+    const int count = RecordCount(), current = CurrentRecord();
+    int y = title;
+    // Only the rows in view are read.
+    for (int record = topRow_; record < count && y < height; ++record, y += rowHeight_) {
+        bool isCurrent = record == current;
+        if (indicator) DrawIndicatorCell(dc, {0, y, indicator, y + rowHeight_}, isCurrent);
+        int x = indicator;
+        for (int c = leftColumn_; c < columns && x < width; ++c) {
+            int w = ColumnWidth(c);
+            TField* f = columns_[c].field;
+            std::string text = f ? data->DisplayTextAt(record, f->Index()) : std::string();
+            DrawDataCell(dc, {x, y, x + w, y + rowHeight_}, text, isCurrent, isCurrent && c == selectedColumn_);
+            x += w;
+        }
+        if (x < width) DrawEmptyArea(dc, {x, y, width, y + rowHeight_});
+    }
+    if (y < height) DrawEmptyArea(dc, {0, y, width, height});
+}
+
+void TCustomSkinGrid::UpdateScrollBars() {
+    if (updatingBars_ || IsLoading() || (!hBar_ && !vBar_)) return;
+    updatingBars_ = true;
+    // Showing one bar narrows the grid, which may make the other needed: settle in two passes.
+    for (int pass = 0; pass < 2; ++pass) {
+        int visible = std::max(1, VisibleRowCount());
+        bool needV = vBar_ && RecordCount() > VisibleRowCount();
+        bool needH = hBar_ && ContentWidth() > ClientWidth();
+        if (vBar_) {
+            vBar_->SetParams(0, std::max(0, RecordCount() - 1), visible, topRow_);
+            vBar_->SetVisible(needV);
+        }
+        if (hBar_) {
+            hBar_->SetParams(0, std::max(0, static_cast<int>(columns_.size()) - 1), 1, leftColumn_);
+            hBar_->SetSkinDataName(needV && needH ? "bothhscrollbar" : "hscrollbar");
+            hBar_->SetVisible(needH);
+        }
+    }
+    updatingBars_ = false;
+}
+
+void TCustomSkinGrid::BarChanged(bool vertical) {
+    if (vertical && vBar_) SetTopRow(vBar_->Position());
+    if (!vertical && hBar_) {
+        leftColumn_ = hBar_->Position();
+        if (selectedColumn_ < leftColumn_) selectedColumn_ = leftColumn_;
+        Invalidate();
+    }
+}

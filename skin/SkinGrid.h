@@ -1,0 +1,129 @@
+#pragma once
+// The data grid core shared by the plain grid (TDBGrid) and the skinned one (TbsSkinDBGrid):
+// columns over the fields of a data source's data set, a title row and an indicator column,
+// keyboard, mouse and wheel moves of the data set's current row, and scrolling that keeps the
+// current row in view. Only the rows in view are read (DisplayTextAt), so the size of the data
+// set does not matter for drawing. The derived classes draw the pieces.
+//
+// Scroll bars: a grid may be given two skinned bars (HScrollBar, VScrollBar) in place of bars
+// of its own. Linking hides a bar; the grid shows each only while its content overflows that
+// way; with both shown the horizontal one uses the element "bothhscrollbar" so the corner goes
+// to the vertical bar.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/WinControl.h"
+#include "skin/SkinGridColumn.h"
+#include "skin/SkinGridDataLink.h"
+
+class TDataSource;
+class TDataSet;
+class TbsSkinScrollBar;
+
+enum class TDBGridOption {
+    dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+};
+
+class TCustomSkinGrid : public TWinControl {
+public:
+    static constexpr int DefaultRowHeight = 20;
+
+    explicit TCustomSkinGrid(TComponent* owner);
+    ~TCustomSkinGrid() override;
+    std::string ClassName() const override { return "TCustomSkinGrid"; }
+
+    TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const { return link_.DataSet(); }
+
+    bool HasOption(TDBGridOption option) const { return (options_ & Bit(option)) != 0; }
+    void SetOption(TDBGridOption option, bool on);
+    bool ReadOnly() const { return link_.ReadOnly(); }
+    void SetReadOnly(bool readOnly) { link_.SetReadOnly(readOnly); }
+    int RowHeight() const { return rowHeight_; }
+
+    // Stored columns; none: one per visible field, in field order.
+    void AddColumn(const std::string& fieldName, int width = 0, const std::string& title = "");
+    const std::vector<SkinGridColumn>& Columns() const { return columns_; }
+    std::string ColumnTitle(int column) const;
+
+    // The layout in client pixels.
+    int TitleHeight() const { return HasOption(TDBGridOption::dgTitles) ? rowHeight_ : 0; }
+    int IndicatorWidth() const { return HasOption(TDBGridOption::dgIndicator) ? indicatorWidth_ : 0; }
+    int VisibleRowCount() const;   // whole rows that fit
+    int TopRow() const { return topRow_; }
+    int LeftColumn() const { return leftColumn_; }
+    int SelectedColumn() const { return selectedColumn_; }
+    // The record under a client point, or -1.
+    int RecordAt(int y) const;
+    int ColumnAt(int x) const;
+
+    TbsSkinScrollBar* HScrollBar() const { return hBar_; }
+    TbsSkinScrollBar* VScrollBar() const { return vBar_; }
+    void SetHScrollBar(TbsSkinScrollBar* bar);
+    void SetVScrollBar(TbsSkinScrollBar* bar);
+
+    bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    void Loaded() override;
+
+    // From the link.
+    void LinkActiveChanged();
+    void LinkScrolled();
+    void LinkDataChanged();
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void Paint(HDC dc) override;
+    bool KeyDown(WORD key, bool shift) override;
+    void MouseWheel(int delta) override;
+    bool WantsTabKey() const override { return HasOption(TDBGridOption::dgTabs); }
+
+    // What the look provides.
+    virtual void DrawTitleCell(HDC dc, const RECT& r, const std::string& text) = 0;
+    virtual void DrawCorner(HDC dc, const RECT& r) = 0;
+    virtual void DrawIndicatorCell(HDC dc, const RECT& r, bool current) = 0;
+    // `r` holds the cell's right and bottom line.
+    virtual void DrawDataCell(HDC dc, const RECT& r, const std::string& text, bool currentRow, bool selected) = 0;
+    virtual void DrawEmptyArea(HDC dc, const RECT& r) = 0;
+    // The cell font; column widths from field display widths use its average character width.
+    virtual HFONT CellFont();
+    int CharWidth();
+    void ResetCharWidth() { charWidth_ = 0; }
+
+    int rowHeight_ = DefaultRowHeight;
+    int indicatorWidth_ = 12;
+
+private:
+    static unsigned Bit(TDBGridOption option) { return 1u << static_cast<unsigned>(option); }
+    void ReadColumns(const DefinitionValue& value, TReader& reader);
+    void ReadOptions(const DefinitionValue& value, TReader& reader);
+    void BindColumns();
+    int ColumnWidth(int column) const;
+    int ContentWidth() const;
+    int RecordCount() const;
+    int CurrentRecord() const;
+    void ScrollToCurrent();
+    void SetTopRow(int top);
+    void SelectColumn(int column);
+    void MoveCurrentTo(int record);
+    void Click(int x, int y);
+    void UpdateScrollBars();
+    void LinkBar(TbsSkinScrollBar*& slot, TbsSkinScrollBar* bar, bool vertical);
+    void BarChanged(bool vertical);
+
+    SkinGridDataLink link_;
+    unsigned options_;
+    std::vector<SkinGridColumn> columns_;   // shown columns (stored, or made from the fields)
+    bool storedColumns_ = false;
+    int topRow_ = 0;
+    int leftColumn_ = 0;
+    int selectedColumn_ = 0;
+    int charWidth_ = 0;
+    TbsSkinScrollBar* hBar_ = nullptr;
+    TbsSkinScrollBar* vBar_ = nullptr;
+    bool updatingBars_ = false;
+};

@@ -1,0 +1,10 @@
+#include "skin/SkinGridDataLink.h"
+
+#include "skin/SkinGrid.h"
+
+void SkinGridDataLink::ActiveChanged() { grid_.LinkActiveChanged(); }
+void SkinGridDataLink::EditingChanged() { grid_.Invalidate(); }
+void SkinGridDataLink::DataSetScrolled(int) { grid_.LinkScrolled(); }
+void SkinGridDataLink::DataSetChanged() { grid_.LinkDataChanged(); }
+void SkinGridDataLink::RecordChanged(TField*) { grid_.Invalidate(); }
+void SkinGridDataLink::LayoutChanged() { grid_.LinkActiveChanged(); }

@@ -1,0 +1,69 @@
+#include "skin/TbsSkinControl.h"
+
+#include "framework/Reader.h"
+#include "platform/Exception.h"
+#include "platform/Text.h"
+
+TbsSkinControl::TbsSkinControl(TComponent* owner, std::string skinDataName)
+    : TWinControl(owner), skinDataName_(std::move(skinDataName)) {}
+
+TbsSkinControl::~TbsSkinControl() {
+    if (skinData_) skinData_->RemoveClient(this);
+}
+
+void TbsSkinControl::SetSkinData(TbsSkinData* data) {
+    if (data == skinData_) return;
+    if (skinData_) {
+        skinData_->RemoveClient(this);
+        skinData_->RemoveFreeNotification(this);
+    }
+    skinData_ = data;
+    if (skinData_) {
+        skinData_->AddClient(this);
+        skinData_->FreeNotification(this);
+    }
+    Invalidate();
+}
+
+void TbsSkinControl::SetSkinDataName(const std::string& name) {
+    skinDataName_ = name;
+    Invalidate();
+}
+
+const SkinPainter* TbsSkinControl::Painter() const { return skinData_ ? skinData_->Painter() : nullptr; }
+
+const SkinElement* TbsSkinControl::Element() const {
+    const SkinPainter* painter = Painter();
+    return painter ? painter->Find(skinDataName_) : nullptr;
+}
+
+SkinState TbsSkinControl::DrawState(bool down, bool hot) const {
+    if (!Enabled()) return SkinState::Disabled;
+    if (down) return SkinState::Down;
+    if (hot) return SkinState::Hot;
+    if (Focused()) return SkinState::Focused;
+    return SkinState::Normal;
+}
+
+bool TbsSkinControl::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
+    if (SameText(name, "SkinData")) {
+        reader.DeferReference(value, [this](TComponent* c) {
+            auto* data = ComponentAs<TbsSkinData>(c);
+            if (!data) throw ComponentError(Name(), c->Name() + " is not a skin data");
+            SetSkinData(data);
+        });
+    } else if (SameText(name, "SkinDataName")) {
+        skinDataName_ = reader.Text(value);
+    } else {
+        return TWinControl::ReadProperty(name, value, reader);
+    }
+    return true;
+}
+
+void TbsSkinControl::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == skinData_) {
+        skinData_ = nullptr;
+        Invalidate();
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// TbsSkinDBGrid: the data grid drawn with the skin's "grid" element (SkinDataName) when it has
+// a skin, and with the plain look until then. Row height and indicator width come from the
+// element when it sets them.
+#include <string>
+
+#include "skin/DBGrid.h"
+
+class SkinPainter;
+class SkinElement;
+
+class TbsSkinDBGrid : public TDBGrid {
+public:
+    explicit TbsSkinDBGrid(TComponent* owner) : TDBGrid(owner) {}
+    std::string ClassName() const override { return "TbsSkinDBGrid"; }
+
+    const std::string& SkinDataName() const { return skinDataName_; }
+    void SetSkinDataName(const std::string& name);
+    // The skin to draw with (the skin data's painter); nullptr: the plain look.
+    void SetSkin(const SkinPainter* painter);
+    bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
+
+protected:
+    void DrawTitleCell(HDC dc, const RECT& r, const std::string& text) override;
+    void DrawCorner(HDC dc, const RECT& r) override;
+    void DrawIndicatorCell(HDC dc, const RECT& r, bool current) override;
+    void DrawDataCell(HDC dc, const RECT& r, const std::string& text, bool currentRow, bool selected) override;
+    void DrawEmptyArea(HDC dc, const RECT& r) override;
+    HFONT CellFont() override;
+
+private:
+    const SkinElement* Element() const;
+    void ApplyElementMetrics();
+
+    std::string skinDataName_ = "grid";
+    const SkinPainter* painter_ = nullptr;
+};

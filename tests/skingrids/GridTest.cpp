@@ -1,0 +1,260 @@
+// Data grids and their skinned scroll bars, read from a definition, over client data sets
+// filled with SetData.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/CustomClientDataSet.h"
+#include "data/DataClasses.h"
+#include "data/DataPacket.h"
+#include "framework/Application.h"
+#include "framework/Form.h"
+#include "framework/Screen.h"
+#include "skin/DBGrid.h"
+#include "skin/GridClasses.h"
+#include "skin/Skin.h"
+#include "skin/SkinPainter.h"
+#include "skin/SkinScrollBar.h"
+#include "skin/TbsSkinDBGrid.h"
+
+namespace {
+
+class FrameworkEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { CreateFrameworkInstance(); }
+    void TearDown() override { DestroyFrameworkInstance(); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
+
+const char* const kDefinition = R"(object GridForm: TForm
+  Left = 0
+  Top = 0
+  ClientWidth = 600
+  ClientHeight = 400
+  object Products: TClientDataSet
+  end
+  object DataSource1: TDataSource
+    DataSet = Products
+  end
+  object Chosen: TbsSkinDBGrid
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 150
+    DataSource = DataSource1
+    Columns = <
+      item
+        FieldName = 'PROD_NAME'
+      end
+      item
+        FieldName = 'PROD_ID'
+      end>
+  end
+  object Every: TbsSkinDBGrid
+    Left = 0
+    Top = 160
+    Width = 500
+    Height = 150
+    DataSource = DataSource1
+    HScrollBar = HBar
+    VScrollBar = VBar
+  end
+  object HBar: TbsSkinScrollBar
+    Left = 0
+    Top = 310
+    Width = 500
+    Height = 19
+    SkinDataName = 'hscrollbar'
+  end
+  object VBar: TbsSkinScrollBar
+    Left = 500
+    Top = 160
+    Width = 19
+    Height = 150
+    Kind = sbVertical
+    SkinDataName = 'vscrollbar'
+  end
+  object Groups: TDBGrid
+    Left = 330
+    Top = 0
+    Width = 200
+    Height = 150
+    DataSource = DataSource1
+    Options = [dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]
+    ReadOnly = True
+  end
+end
+)";
+
+class GridForm : public TForm {
+public:
+    GridForm() : TForm(nullptr) {
+        lists_ = {&FrameworkComponentClasses(), &DataComponentClasses(), &GridComponentClasses()};
+        ReadDefinition(kDefinition, lists_);
+    }
+    template <typename T>
+    T* Get(const char* name) {
+        return dynamic_cast<T*>(FindComponent(name));
+    }
+
+private:
+    std::vector<const ComponentClassList*> lists_;
+};
+
+PacketColumn Column(const char* name, FieldType type, int size, const char* label = "") {
+    PacketColumn c;
+    c.name = name;
+    c.type = type;
+    c.size = size;
+    c.displayLabel = label;
+    return c;
+}
+
+// PROD_ID labelled "Product", PROD_NAME without a label, QTY; `rows` rows.
+std::vector<uint8_t> Products(int rows, int extraColumns = 0) {
+    std::vector<PacketColumn> columns = {Column("PROD_ID", FieldType::String, 10, "Product"),
+                                         Column("PROD_NAME", FieldType::String, 20), Column("QTY", FieldType::Integer, 0)};
+    for (int i = 0; i < extraColumns; ++i) {
+        columns.push_back(Column("", FieldType::String, 20));
+        columns.back().name = "EXTRA" + std::to_string(i);
+    }
+    PacketWriter writer(columns);
+    for (int r = 0; r < rows; ++r) {
+        writer.BeginRow();
+        writer.AddText("P" + std::to_string(r));
+        writer.AddText("Name " + std::to_string(r));
+        writer.AddInteger(r);
+        for (int i = 0; i < extraColumns; ++i) writer.AddText("x");
+    }
+    return writer.Finish();
+}
+
+class Grids : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<GridForm>();
+        products = form->Get<TCustomClientDataSet>("Products");
+        chosen = form->Get<TbsSkinDBGrid>("Chosen");
+        every = form->Get<TbsSkinDBGrid>("Every");
+        groups = form->Get<TDBGrid>("Groups");
+        hbar = form->Get<TbsSkinScrollBar>("HBar");
+        vbar = form->Get<TbsSkinScrollBar>("VBar");
+        form->Show();
+    }
+    std::vector<std::string> Titles(const TCustomSkinGrid& grid) {
+        std::vector<std::string> titles;
+        for (int c = 0; c < static_cast<int>(grid.Columns().size()); ++c) titles.push_back(grid.ColumnTitle(c));
+        return titles;
+    }
+
+    std::unique_ptr<GridForm> form;
+    TCustomClientDataSet* products = nullptr;
+    TbsSkinDBGrid *chosen = nullptr, *every = nullptr;
+    TDBGrid* groups = nullptr;
+    TbsSkinScrollBar *hbar = nullptr, *vbar = nullptr;
+};
+
+TEST_F(Grids, TitlesAreDisplayLabelsOrFieldNames) {
+    products->SetData(Products(3));
+    EXPECT_EQ(Titles(*chosen), (std::vector<std::string>{"PROD_NAME", "Product"}));
+    EXPECT_EQ(Titles(*every), (std::vector<std::string>{"Product", "PROD_NAME", "QTY"}));
+}
+
+TEST_F(Grids, WithoutTitlesTheFirstRowIsAtTheTop) {
+    products->SetData(Products(3));
+    EXPECT_EQ(groups->TitleHeight(), 0);
+    EXPECT_EQ(groups->RecordAt(0), 0);
+    EXPECT_EQ(groups->RecordAt(TCustomSkinGrid::DefaultRowHeight), 1);
+    EXPECT_EQ(every->RecordAt(0), -1);
+    EXPECT_EQ(every->RecordAt(TCustomSkinGrid::DefaultRowHeight), 0);
+    EXPECT_TRUE(groups->ReadOnly());
+}
+
+TEST_F(Grids, KeysMoveTheCurrentRowAndKeepItInView) {
+    products->SetData(Products(50));
+    int page = every->VisibleRowCount();
+    ASSERT_GT(page, 1);
+    struct Case { WORD key; int recNo; } cases[] = {
+        {VK_DOWN, 2}, {VK_DOWN, 3}, {VK_UP, 2}, {VK_NEXT, 2 + page}, {VK_END, 50}, {VK_PRIOR, 50 - page},
+        {VK_HOME, 1}, {VK_UP, 1},
+    };
+    for (const Case& c : cases) {
+        every->Perform(WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(products->RecNo(), c.recNo) << "key " << c.key;
+        int current = products->RecNo() - 1;
+        EXPECT_GE(current, every->TopRow());
+        EXPECT_LT(current, every->TopRow() + page);
+    }
+}
+
+TEST_F(Grids, AClickAndTheWheelMoveTheCurrentRow) {
+    products->SetData(Products(50));
+    int rowHeight = TCustomSkinGrid::DefaultRowHeight;
+    every->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, rowHeight * 3 + 5));
+    every->Perform(WM_LBUTTONUP, 0, MAKELPARAM(40, rowHeight * 3 + 5));
+    EXPECT_EQ(products->RecNo(), 3);  // the title row comes first
+    groups->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 5));
+    groups->Perform(WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
+    EXPECT_EQ(products->RecNo(), 1);
+    every->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), 0);
+    EXPECT_EQ(products->RecNo(), 3);
+}
+
+TEST_F(Grids, BarsShowOnlyWhileTheContentOverflows) {
+    products->SetData(Products(2));
+    EXPECT_FALSE(vbar->Visible());
+    EXPECT_FALSE(hbar->Visible());
+    products->SetData(Products(100));
+    EXPECT_TRUE(vbar->Visible());
+    EXPECT_FALSE(hbar->Visible());
+    EXPECT_EQ(hbar->SkinDataName(), "hscrollbar");
+    products->SetData(Products(100, 10));
+    EXPECT_TRUE(vbar->Visible());
+    EXPECT_TRUE(hbar->Visible());
+    EXPECT_EQ(hbar->SkinDataName(), "bothhscrollbar");
+    products->SetData(Products(2, 10));
+    EXPECT_FALSE(vbar->Visible());
+    EXPECT_TRUE(hbar->Visible());
+    EXPECT_EQ(hbar->SkinDataName(), "hscrollbar");
+}
+
+TEST_F(Grids, MovingTheVerticalBarMovesTheCurrentRowIntoView) {
+    products->SetData(Products(100));
+    ASSERT_TRUE(vbar->Visible());
+    vbar->SetPosition(40);
+    EXPECT_EQ(every->TopRow(), 40);
+    EXPECT_EQ(products->RecNo(), 41);
+}
+
+std::vector<uint8_t> ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reports how long painting takes over a million rows; the figure is for reading, not a limit.
+TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
+    auto skin = std::make_shared<const Skin>(Skin::LoadCompressed(ReadFile(VANDREL_SKIN_COMPRESSED)));
+    SkinPainter painter(skin);
+    every->SetSkin(&painter);
+    hbar->SetSkin(&painter);
+    vbar->SetSkin(&painter);
+    products->SetData(Products(1000000));
+    products->Last();
+    auto start = std::chrono::steady_clock::now();
+    for (TCustomSkinGrid* grid : {static_cast<TCustomSkinGrid*>(every), static_cast<TCustomSkinGrid*>(groups)})
+        ::RedrawWindow(grid->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("painting two grids over 1,000,000 rows: %.1f ms\n", ms);
+    EXPECT_EQ(every->TopRow(), 1000000 - every->VisibleRowCount());
+    every->SetSkin(nullptr);
+    hbar->SetSkin(nullptr);
+    vbar->SetSkin(nullptr);
+}
+
+}  // namespace
