@@ -1,0 +1,6 @@
+#include "DBSearch/SearchEdit.h"
+
+const ComponentClassList& SearchComponentClasses() {
+    static const ComponentClassList classes = {ClassEntry<TSearchEdit>("TSearchEdit")};
+    return classes;
+}
