@@ -1,6 +1,4 @@
-// The dialog's start-up and OK over a recording application server: a real COM object
-// registered in this process, whose class identifier replaces the server identity stored in
-// the dialog's own definition.
+// The dialog's start-up and OK over a recording application server.
 #include <gtest/gtest.h>
 #include <objbase.h>
 
@@ -14,81 +12,19 @@
 #include "framework/Form.h"
 #include "platform/CodePage.h"
 #include "tests/appserver/TestAppServer.h"
+#include "tests/formsearch/RecordingServerFixture.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
 
-// {6A0C5D41-3B7E-4D1C-9E55-5E0B2D7A9F10}
-const CLSID kRecordingServer = {0x6a0c5d41, 0x3b7e, 0x4d1c, {0x9e, 0x55, 0x5e, 0x0b, 0x2d, 0x7a, 0x9f, 0x10}};
-const char kRecordingServerGuid[] = "{6A0C5D41-3B7E-4D1C-9E55-5E0B2D7A9F10}";
-
-std::string DefinitionOnRecordingServer() {
-    std::string text = TFormSearch::DefinitionText();
-    const std::string stored = "ServerGUID = ''";
-    text.replace(text.find(stored), stored.size(), std::string("ServerGUID = '") + kRecordingServerGuid + "'");
-    return text;
-}
-
-// A result with the columns of the product record, as the table declares them.
-std::vector<uint8_t> ProductPacket(TClientDataSet* productList, const std::vector<std::string>& ids) {
-    std::vector<PacketColumn> columns;
-    for (TField* field : productList->FieldList()) {
-        PacketColumn column;
-        column.name = field->FieldName();
-        column.type = field->DataType();
-        column.size = field->Size();
-        column.required = field->Required();
-        columns.push_back(column);
-    }
-    PacketWriter writer(columns);
-    for (const std::string& id : ids) {
-        writer.BeginRow();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (i == 0) writer.AddText(id);
-            else writer.AddNull();
-        }
-    }
-    return writer.Finish();
-}
-
-class StartUp : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        InitializeLibrary();
-        ASSERT_EQ(::CoRegisterClassObject(kRecordingServer, &factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                          &cookie_),
-                  S_OK);
-    }
-    void TearDown() override {
-        ::CoRevokeClassObject(cookie_);
-        FinalizeLibrary();
-        ::CoUninitialize();
-    }
-
-    // The dialog built but not yet started, so the test can prepare the server's answers from
-    // the dialog's own product record.
-    std::unique_ptr<TFormSearch> Build() {
-        return std::unique_ptr<TFormSearch>(TComponent::Create<TFormSearch>(nullptr, DefinitionOnRecordingServer()));
-    }
-
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const ServerCall& call : script_.calls) texts.push_back(AnsiFromWide(call.commandText));
-        return texts;
-    }
-
-    ServerScript script_;
-    TestAppServerFactory factory_{script_};
-    DWORD cookie_ = 0;
-};
+class StartUp : public RecordingServerFixture {};
 
 }  // namespace
 
 TEST_F(StartUp, ProbeThenCatalogueWithTheRecordsLabelsThenTheListClosesAgain) {
     for (size_t rows : {size_t(3), size_t(0)}) {  // an empty table still gives the whole catalogue
         script_.calls.clear();
-        auto dialog = Build();
+        auto dialog = BuildDialog();
         script_.packet = ProductPacket(dialog->ClientDataSet1, std::vector<std::string>(rows, "A100"));
         dialog->DoCreate();
 
@@ -115,7 +51,7 @@ TEST_F(StartUp, ProbeThenCatalogueWithTheRecordsLabelsThenTheListClosesAgain) {
 }
 
 TEST_F(StartUp, ARefusedProbeIsShownAndTheDialogStillOpens) {
-    auto dialog = Build();
+    auto dialog = BuildDialog();
     script_.refuse = true;
     script_.refusal = L"no such table: PRODUCT";
     std::string shown;
@@ -134,7 +70,7 @@ TEST_F(StartUp, ARefusedProbeIsShownAndTheDialogStillOpens) {
 }
 
 TEST_F(StartUp, OkConfirmsFieldZeroOfTheCurrentProductOrNothing) {
-    auto dialog = Build();
+    auto dialog = BuildDialog();
     script_.packet = ProductPacket(dialog->ClientDataSet1, {"A100", "AB20"});
     dialog->DoCreate();
 
