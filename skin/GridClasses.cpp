@@ -1,6 +1,9 @@
 #include "skin/GridClasses.h"
 
 #include "skin/DBGrid.h"
+#include "skin/MenuItem.h"
+#include "skin/SkinMenuSpeedButton.h"
+#include "skin/SkinPopupMenu.h"
 #include "skin/SkinScrollBar.h"
 #include "skin/TbsSkinDBGrid.h"
 
@@ -9,6 +12,9 @@ const ComponentClassList& GridComponentClasses() {
         ClassEntry<TDBGrid>("TDBGrid"),
         ClassEntry<TbsSkinDBGrid>("TbsSkinDBGrid"),
         ClassEntry<TbsSkinScrollBar>("TbsSkinScrollBar"),
+        ClassEntry<TMenuItem>("TMenuItem"),
+        ClassEntry<TbsSkinPopupMenu>("TbsSkinPopupMenu"),
+        ClassEntry<TbsSkinMenuSpeedButton>("TbsSkinMenuSpeedButton"),
     };
     return classes;
 }
