@@ -1,6 +1,7 @@
 #include "skin/SkinClasses.h"
 
 #include "skin/TbsCompressedStoredSkin.h"
+#include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinButton.h"
 #include "skin/TbsSkinData.h"
 #include "skin/TbsSkinPanel.h"
@@ -12,6 +13,7 @@ const ComponentClassList& SkinComponentClasses() {
         ClassEntry<TbsSkinData>("TbsSkinData"),
         ClassEntry<TbsStoredSkin>("TbsStoredSkin"),
         ClassEntry<TbsCompressedStoredSkin>("TbsCompressedStoredSkin"),
+        ClassEntry<TbsSkinBusinessSkinForm>("TbsBusinessSkinForm"),
         ClassEntry<TbsSkinPanel>("TbsSkinPanel"),
         ClassEntry<TbsSkinButton>("TbsSkinButton"),
         ClassEntry<TbsSkinStdLabel>("TbsSkinStdLabel"),

@@ -10,6 +10,7 @@
 #include "platform/Win32Handle.h"
 #include "skin/SkinClasses.h"
 #include "skin/TbsCompressedStoredSkin.h"
+#include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinButton.h"
 #include "skin/TbsSkinPanel.h"
 #include "skin/TbsSkinData.h"
@@ -265,4 +266,124 @@ TEST(SkinStdLabel, PaintsItsCaptionInTheFontColourAndNothingElse) {
     ::SelectObject(dc.get(), old);
     EXPECT_GT(inked, 10) << "the caption in clWindowText";
     EXPECT_EQ(below, 0) << "a transparent label paints nothing outside its text";
+}
+
+namespace {
+
+const char* const kSkinForm = R"(object Framed: TForm
+  Caption = 'Lookup'
+  ClientWidth = 592
+  ClientHeight = 409
+  BorderIcons = []
+  object bsBusinessSkinForm1: TbsBusinessSkinForm
+    SkinData = bsSkinData1
+    MenusSkinData = bsSkinData1
+  end
+  object bsSkinData1: TbsSkinData
+    StoredSkin = bsStoredSkin1
+    CompressedStoredSkin = bsCompressedStoredSkin1
+  end
+  object bsStoredSkin1: TbsStoredSkin
+  end
+  object bsCompressedStoredSkin1: TbsCompressedStoredSkin
+  end
+end)";
+
+SIZE WindowSize(HWND wnd) {
+    RECT r;
+    ::GetWindowRect(wnd, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+SIZE ClientSize(HWND wnd) {
+    RECT r;
+    ::GetClientRect(wnd, &r);
+    return {r.right, r.bottom};
+}
+
+// Where a caption button is on the screen, from the frame's own layout.
+POINT ButtonCentre(HWND wnd, const SkinPainter& painter, SkinFrameButton button) {
+    RECT w;
+    ::GetWindowRect(wnd, &w);
+    SkinFrameLayout layout = SkinFramePainter(painter).Layout(WindowSize(wnd));
+    const RECT& b = layout.Button(button);
+    return {w.left + (b.left + b.right) / 2, w.top + (b.top + b.bottom) / 2};
+}
+
+LRESULT HitAt(HWND wnd, POINT screen) { return ::SendMessageA(wnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)); }
+
+void ClickCaptionButton(HWND wnd, POINT screen) {
+    WPARAM hit = static_cast<WPARAM>(HitAt(wnd, screen));
+    ::SendMessageA(wnd, WM_NCLBUTTONDOWN, hit, MAKELPARAM(screen.x, screen.y));
+    POINT client = screen;
+    ::ScreenToClient(wnd, &client);
+    ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+}
+
+}  // namespace
+
+TEST(SkinForm, TakesTheCaptionAwayAndGrowsTheWindowByTheFrame) {
+    SkinnedForm form(kSkinForm);
+    form.Show();
+    HWND wnd = form.Handle();
+    EXPECT_EQ(::GetWindowLongA(wnd, GWL_STYLE) & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), 0);
+    SIZE client = ClientSize(wnd), window = WindowSize(wnd);
+    EXPECT_EQ(client.cx, 592);
+    EXPECT_EQ(client.cy, 409);
+    SkinMargins b = SkinFramePainter(*form.Find<TbsSkinData>("bsSkinData1")->Painter()).Borders();
+    EXPECT_EQ(window.cx, 592 + b.left + b.right);
+    EXPECT_EQ(window.cy, 409 + b.top + b.bottom);
+}
+
+TEST(SkinForm, HitTestingFindsCaptionButtonsAndClient) {
+    SkinnedForm form(kSkinForm);
+    form.Show();
+    HWND wnd = form.Handle();
+    const SkinPainter& painter = *form.Find<TbsSkinData>("bsSkinData1")->Painter();
+    RECT w;
+    ::GetWindowRect(wnd, &w);
+    struct Case { POINT at; LRESULT hit; } cases[] = {
+        {ButtonCentre(wnd, painter, SkinFrameButton::Close), HTCLOSE},
+        {ButtonCentre(wnd, painter, SkinFrameButton::Minimize), HTMINBUTTON},
+        {ButtonCentre(wnd, painter, SkinFrameButton::Maximize), HTMAXBUTTON},
+        {{w.left + 100, w.top + 15}, HTCAPTION},
+        {{w.left + 300, w.top + 200}, HTCLIENT},
+        {{w.left + 1, w.top + 200}, HTBORDER},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HitAt(wnd, c.at), c.hit) << c.at.x - w.left << "," << c.at.y - w.top;
+}
+
+TEST(SkinForm, TheCloseButtonAsksTheFormToClose) {
+    SkinnedForm form(kSkinForm);
+    form.Show();
+    HWND wnd = form.Handle();
+    const SkinPainter& painter = *form.Find<TbsSkinData>("bsSkinData1")->Painter();
+    ClickCaptionButton(wnd, ButtonCentre(wnd, painter, SkinFrameButton::Close));
+    Pump();
+    EXPECT_FALSE(::IsWindowVisible(wnd)) << "a modeless form hides on its close request";
+}
+
+TEST(SkinForm, RollUpLeavesTheCaptionAndRollDownRestores) {
+    SkinnedForm form(kSkinForm);
+    form.Show();
+    HWND wnd = form.Handle();
+    const SkinPainter& painter = *form.Find<TbsSkinData>("bsSkinData1")->Painter();
+    SkinMargins b = SkinFramePainter(painter).Borders();
+    ClickCaptionButton(wnd, ButtonCentre(wnd, painter, SkinFrameButton::RollUp));
+    EXPECT_TRUE(form.Find<TbsSkinBusinessSkinForm>("bsBusinessSkinForm1")->RolledUp());
+    EXPECT_EQ(WindowSize(wnd).cy, b.top + b.bottom);
+    ClickCaptionButton(wnd, ButtonCentre(wnd, painter, SkinFrameButton::RollUp));
+    EXPECT_EQ(ClientSize(wnd).cy, 409);
+}
+
+TEST(SkinForm, AReleaseAwayFromThePressedButtonDoesNothing) {
+    SkinnedForm form(kSkinForm);
+    form.Show();
+    HWND wnd = form.Handle();
+    const SkinPainter& painter = *form.Find<TbsSkinData>("bsSkinData1")->Painter();
+    POINT close = ButtonCentre(wnd, painter, SkinFrameButton::Close);
+    ::SendMessageA(wnd, WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(close.x, close.y));
+    ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+    Pump();
+    EXPECT_TRUE(::IsWindowVisible(wnd));
 }
