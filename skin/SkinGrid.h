@@ -29,6 +29,7 @@ enum class TDBGridOption {
 class TCustomSkinGrid : public TWinControl {
 public:
     static constexpr int DefaultRowHeight = 20;
+    static constexpr int PlainIndicatorWidth = 12;
 
     explicit TCustomSkinGrid(TComponent* owner);
     ~TCustomSkinGrid() override;
@@ -95,7 +96,7 @@ protected:
     void ResetCharWidth() { charWidth_ = 0; }
 
     int rowHeight_ = DefaultRowHeight;
-    int indicatorWidth_ = 12;
+    int indicatorWidth_ = PlainIndicatorWidth;
 
 private:
     static unsigned Bit(TDBGridOption option) { return 1u << static_cast<unsigned>(option); }

@@ -7,7 +7,7 @@
 #include "platform/Text.h"
 #include "skin/SkinControlPainter.h"
 
-TbsSkinScrollBar::TbsSkinScrollBar(TComponent* owner) : TWinControl(owner) {
+TbsSkinScrollBar::TbsSkinScrollBar(TComponent* owner) : TbsSkinControl(owner, "hscrollbar") {
     tabStop_ = false;
     width_ = 200;
     height_ = 19;
@@ -15,8 +15,8 @@ TbsSkinScrollBar::TbsSkinScrollBar(TComponent* owner) : TWinControl(owner) {
 
 void TbsSkinScrollBar::SetVertical(bool vertical) {
     vertical_ = vertical;
-    if (skinDataName_ == "hscrollbar" || skinDataName_ == "vscrollbar" || skinDataName_ == "bothhscrollbar")
-        if (vertical) skinDataName_ = "vscrollbar";
+    // A bar turned vertical takes the vertical element unless it names one of its own.
+    if (vertical && (SkinDataName() == "hscrollbar" || SkinDataName() == "bothhscrollbar")) SetSkinDataName("vscrollbar");
     Invalidate();
 }
 
@@ -38,33 +38,19 @@ void TbsSkinScrollBar::SetPosition(int position) {
     if (OnChange) OnChange(this);
 }
 
-void TbsSkinScrollBar::SetSkinDataName(const std::string& name) {
-    if (name == skinDataName_) return;
-    skinDataName_ = name;
-    Invalidate();
-}
-
-void TbsSkinScrollBar::SetSkin(const SkinPainter* painter) {
-    painter_ = painter;
-    Invalidate();
-}
-
 bool TbsSkinScrollBar::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
     if (SameText(name, "Kind")) SetVertical(value.IsIdentifier("sbVertical"));
     else if (SameText(name, "Min")) min_ = reader.Integer(value);
     else if (SameText(name, "Max")) max_ = reader.Integer(value);
     else if (SameText(name, "PageSize")) page_ = reader.Integer(value);
     else if (SameText(name, "Position")) position_ = reader.Integer(value);
-    else if (SameText(name, "SkinDataName")) skinDataName_ = reader.Text(value);
     else if (SameText(name, "OnChange")) OnChange = reader.Handler(value);
-    else if (SameText(name, "SkinData") || SameText(name, "SmallChange") || SameText(name, "LargeChange") ||
+    else if (SameText(name, "SmallChange") || SameText(name, "LargeChange") ||
              SameText(name, "BothMarkerWidth") || SameText(name, "TabStop"))
-        ;  // the skin comes through SetSkin; steps are one row and one page; never a tab stop
-    else return TWinControl::ReadProperty(name, value, reader);
+        ;  // steps are one row and one page; never a tab stop
+    else return TbsSkinControl::ReadProperty(name, value, reader);
     return true;
 }
-
-const SkinElement* TbsSkinScrollBar::Element() const { return painter_ ? painter_->Find(skinDataName_) : nullptr; }
 
 SkinScrollBarLayout TbsSkinScrollBar::PlainLayout() const {
     // The plain look: square arrow buttons, the thumb in proportion to the page.
@@ -107,7 +93,7 @@ void TbsSkinScrollBar::Paint(HDC dc) {
         states.decrease = stateOf(SkinScrollBarHit::Decrease);
         states.increase = stateOf(SkinScrollBarHit::Increase);
         states.thumb = stateOf(SkinScrollBarHit::Thumb);
-        SkinControlPainter(*painter_).DrawScrollBar(dc, *bar, layout, states);
+        SkinControlPainter(*Painter()).DrawScrollBar(dc, *bar, layout, states);
         return;
     }
     PaintPlain(dc, layout);
@@ -179,6 +165,6 @@ LRESULT TbsSkinScrollBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             pressed_ = SkinScrollBarHit::None;
             Invalidate();
             return 0;
-        default: return TWinControl::WndProc(msg, wp, lp);
+        default: return TbsSkinControl::WndProc(msg, wp, lp);
     }
 }

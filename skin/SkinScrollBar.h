@@ -5,12 +5,10 @@
 // the user (or SetPosition) moves it.
 #include <string>
 
-#include "framework/WinControl.h"
 #include "skin/SkinScrollBarLayout.h"
+#include "skin/TbsSkinControl.h"
 
-class SkinPainter;
-
-class TbsSkinScrollBar : public TWinControl {
+class TbsSkinScrollBar : public TbsSkinControl {
 public:
     explicit TbsSkinScrollBar(TComponent* owner);
     std::string ClassName() const override { return "TbsSkinScrollBar"; }
@@ -27,9 +25,6 @@ public:
     void SetPosition(int position);
     int MaxPosition() const;
 
-    const std::string& SkinDataName() const { return skinDataName_; }
-    void SetSkinDataName(const std::string& name);
-    void SetSkin(const SkinPainter* painter);
     bool CanFocus() const override { return false; }
 
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
@@ -41,7 +36,6 @@ protected:
     void Paint(HDC dc) override;
 
 private:
-    const SkinElement* Element() const;
     SkinScrollBarLayout Layout() const;
     SkinScrollBarLayout PlainLayout() const;
     void PaintPlain(HDC dc, const SkinScrollBarLayout& layout);
@@ -51,8 +45,6 @@ private:
 
     bool vertical_ = false;
     int min_ = 0, max_ = 100, page_ = 0, position_ = 0;
-    std::string skinDataName_ = "hscrollbar";
-    const SkinPainter* painter_ = nullptr;
     SkinScrollBarHit pressed_ = SkinScrollBarHit::None;
     int dragOffset_ = 0;   // where in the thumb the drag took hold
 };

@@ -2,17 +2,47 @@
 
 #include "platform/Text.h"
 #include "skin/SkinControlPainter.h"
+#include "skin/TbsSkinData.h"
 
-const SkinElement* TbsSkinDBGrid::Element() const { return painter_ ? painter_->Find(skinDataName_) : nullptr; }
+TbsSkinDBGrid::~TbsSkinDBGrid() {
+    if (skinData_) {
+        skinData_->RemoveClient(this);
+        skinData_->RemoveFreeNotification(this);
+    }
+}
+
+const SkinPainter* TbsSkinDBGrid::Painter() const { return skinData_ ? skinData_->Painter() : nullptr; }
+
+const SkinElement* TbsSkinDBGrid::Element() const {
+    const SkinPainter* painter = Painter();
+    return painter ? painter->Find(skinDataName_) : nullptr;
+}
 
 void TbsSkinDBGrid::SetSkinDataName(const std::string& name) {
     skinDataName_ = name;
     ApplyElementMetrics();
 }
 
-void TbsSkinDBGrid::SetSkin(const SkinPainter* painter) {
-    painter_ = painter;
+void TbsSkinDBGrid::SetSkinData(TbsSkinData* data) {
+    if (data == skinData_) return;
+    if (skinData_) {
+        skinData_->RemoveClient(this);
+        skinData_->RemoveFreeNotification(this);
+    }
+    skinData_ = data;
+    if (skinData_) {
+        skinData_->AddClient(this);
+        skinData_->FreeNotification(this);
+    }
     ApplyElementMetrics();
+}
+
+void TbsSkinDBGrid::Notification(TComponent* component, TOperation operation) {
+    TDBGrid::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == skinData_) {
+        skinData_ = nullptr;
+        ApplyElementMetrics();
+    }
 }
 
 void TbsSkinDBGrid::ApplyElementMetrics() {
@@ -26,30 +56,32 @@ void TbsSkinDBGrid::ApplyElementMetrics() {
 
 bool TbsSkinDBGrid::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
     if (SameText(name, "SkinDataName")) skinDataName_ = reader.Text(value);
-    else if (SameText(name, "SkinData") || SameText(name, "UseSkinFont") || SameText(name, "UseSkinCellHeight"))
-        ;  // the skin comes through SetSkin, from the form's skin data
+    else if (SameText(name, "SkinData"))
+        reader.DeferReference(value, [this](TComponent* c) { SetSkinData(ComponentAs<TbsSkinData>(c)); });
+    else if (SameText(name, "UseSkinFont") || SameText(name, "UseSkinCellHeight"))
+        ;  // with a skin the grid always takes the element's font and row height
     else return TDBGrid::ReadProperty(name, value, reader);
     return true;
 }
 
 HFONT TbsSkinDBGrid::CellFont() {
-    if (const SkinElement* grid = Element()) return painter_->Font(*grid);
+    if (const SkinElement* grid = Element()) return Painter()->Font(*grid);
     return TDBGrid::CellFont();
 }
 
 void TbsSkinDBGrid::DrawTitleCell(HDC dc, const RECT& r, const std::string& text) {
-    if (const SkinElement* grid = Element()) SkinControlPainter(*painter_).DrawGridTitle(dc, r, *grid, text, SkinState::Normal);
+    if (const SkinElement* grid = Element()) SkinControlPainter(*Painter()).DrawGridTitle(dc, r, *grid, text, SkinState::Normal);
     else TDBGrid::DrawTitleCell(dc, r, text);
 }
 
 void TbsSkinDBGrid::DrawCorner(HDC dc, const RECT& r) {
-    if (const SkinElement* grid = Element()) SkinControlPainter(*painter_).DrawGridCorner(dc, r, *grid);
+    if (const SkinElement* grid = Element()) SkinControlPainter(*Painter()).DrawGridCorner(dc, r, *grid);
     else TDBGrid::DrawCorner(dc, r);
 }
 
 void TbsSkinDBGrid::DrawIndicatorCell(HDC dc, const RECT& r, bool current) {
     if (const SkinElement* grid = Element())
-        SkinControlPainter(*painter_).DrawGridIndicator(dc, r, *grid, current ? SkinRowMarker::Current : SkinRowMarker::None);
+        SkinControlPainter(*Painter()).DrawGridIndicator(dc, r, *grid, current ? SkinRowMarker::Current : SkinRowMarker::None);
     else TDBGrid::DrawIndicatorCell(dc, r, current);
 }
 
@@ -60,10 +92,10 @@ void TbsSkinDBGrid::DrawDataCell(HDC dc, const RECT& r, const std::string& text,
                           : currentRow          ? SkinCellState::Selected
                                                 : SkinCellState::Normal;
     int row = TopRow() + (r.top - TitleHeight()) / RowHeight();
-    SkinControlPainter(*painter_).DrawGridCell(dc, r, *grid, text, state, DT_LEFT, row % 2 == 1);
+    SkinControlPainter(*Painter()).DrawGridCell(dc, r, *grid, text, state, DT_LEFT, row % 2 == 1);
 }
 
 void TbsSkinDBGrid::DrawEmptyArea(HDC dc, const RECT& r) {
-    if (const SkinElement* grid = Element()) painter_->FillBackground(dc, r, *grid);
+    if (const SkinElement* grid = Element()) Painter()->FillBackground(dc, r, *grid);
     else TDBGrid::DrawEmptyArea(dc, r);
 }

@@ -5,20 +5,27 @@
 #include <string>
 
 #include "skin/DBGrid.h"
+#include "skin/TbsSkinDataClient.h"
 
 class SkinPainter;
 class SkinElement;
+class TbsSkinData;
 
-class TbsSkinDBGrid : public TDBGrid {
+class TbsSkinDBGrid : public TDBGrid, public TbsSkinDataClient {
 public:
     explicit TbsSkinDBGrid(TComponent* owner) : TDBGrid(owner) {}
+    ~TbsSkinDBGrid() override;
     std::string ClassName() const override { return "TbsSkinDBGrid"; }
 
     const std::string& SkinDataName() const { return skinDataName_; }
     void SetSkinDataName(const std::string& name);
-    // The skin to draw with (the skin data's painter); nullptr: the plain look.
-    void SetSkin(const SkinPainter* painter);
+    // The skin data whose skin in force the grid draws with; nullptr: the plain look.
+    TbsSkinData* SkinData() const { return skinData_; }
+    void SetSkinData(TbsSkinData* data);
+    void SkinChanged() override { ApplyElementMetrics(); }
+
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 protected:
     void DrawTitleCell(HDC dc, const RECT& r, const std::string& text) override;
@@ -29,9 +36,10 @@ protected:
     HFONT CellFont() override;
 
 private:
+    const SkinPainter* Painter() const;
     const SkinElement* Element() const;
     void ApplyElementMetrics();
 
     std::string skinDataName_ = "grid";
-    const SkinPainter* painter_ = nullptr;
+    TbsSkinData* skinData_ = nullptr;
 };

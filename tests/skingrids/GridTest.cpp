@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +16,9 @@
 #include "framework/Screen.h"
 #include "skin/DBGrid.h"
 #include "skin/GridClasses.h"
-#include "skin/Skin.h"
-#include "skin/SkinPainter.h"
+#include "skin/SkinClasses.h"
 #include "skin/SkinScrollBar.h"
+#include "skin/TbsSkinData.h"
 #include "skin/TbsSkinDBGrid.h"
 
 namespace {
@@ -42,6 +40,11 @@ const char* const kDefinition = R"(object GridForm: TForm
   object DataSource1: TDataSource
     DataSet = Products
   end
+  object bsSkinData1: TbsSkinData
+    CompressedStoredSkin = bsCompressedStoredSkin1
+  end
+  object bsCompressedStoredSkin1: TbsCompressedStoredSkin
+  end
   object Chosen: TbsSkinDBGrid
     Left = 0
     Top = 0
@@ -62,6 +65,7 @@ const char* const kDefinition = R"(object GridForm: TForm
     Width = 500
     Height = 150
     DataSource = DataSource1
+    SkinData = bsSkinData1
     HScrollBar = HBar
     VScrollBar = VBar
   end
@@ -70,6 +74,7 @@ const char* const kDefinition = R"(object GridForm: TForm
     Top = 310
     Width = 500
     Height = 19
+    SkinData = bsSkinData1
     SkinDataName = 'hscrollbar'
   end
   object VBar: TbsSkinScrollBar
@@ -78,6 +83,7 @@ const char* const kDefinition = R"(object GridForm: TForm
     Width = 19
     Height = 150
     Kind = sbVertical
+    SkinData = bsSkinData1
     SkinDataName = 'vscrollbar'
   end
   object Groups: TDBGrid
@@ -95,7 +101,8 @@ end
 class GridForm : public TForm {
 public:
     GridForm() : TForm(nullptr) {
-        lists_ = {&FrameworkComponentClasses(), &DataComponentClasses(), &GridComponentClasses()};
+        lists_ = {&FrameworkComponentClasses(), &DataComponentClasses(), &SkinComponentClasses(),
+                  &GridComponentClasses()};
         ReadDefinition(kDefinition, lists_);
     }
     template <typename T>
@@ -232,18 +239,9 @@ TEST_F(Grids, MovingTheVerticalBarMovesTheCurrentRowIntoView) {
     EXPECT_EQ(products->RecNo(), 41);
 }
 
-std::vector<uint8_t> ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Reports how long painting takes over a million rows; the figure is for reading, not a limit.
 TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
-    auto skin = std::make_shared<const Skin>(Skin::LoadCompressed(ReadFile(VANDREL_SKIN_COMPRESSED)));
-    SkinPainter painter(skin);
-    every->SetSkin(&painter);
-    hbar->SetSkin(&painter);
-    vbar->SetSkin(&painter);
+    ASSERT_NE(every->SkinData()->Painter(), nullptr);
     products->SetData(Products(1000000));
     products->Last();
     auto start = std::chrono::steady_clock::now();
@@ -252,9 +250,6 @@ TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("painting two grids over 1,000,000 rows: %.1f ms\n", ms);
     EXPECT_EQ(every->TopRow(), 1000000 - every->VisibleRowCount());
-    every->SetSkin(nullptr);
-    hbar->SetSkin(nullptr);
-    vbar->SetSkin(nullptr);
 }
 
 }  // namespace
