@@ -267,7 +267,19 @@ void TCustomSkinGrid::MoveCurrentTo(int record) {
 
 void TCustomSkinGrid::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.style |= WS_TABSTOP;
+    params.style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL;
+}
+
+int TCustomSkinGrid::ClientWidth() const {
+    RECT r;
+    if (handle_ && ::GetClientRect(handle_, &r)) return r.right;
+    return TWinControl::ClientWidth();
+}
+
+int TCustomSkinGrid::ClientHeight() const {
+    RECT r;
+    if (handle_ && ::GetClientRect(handle_, &r)) return r.bottom;
+    return TWinControl::ClientHeight();
 }
 
 LRESULT TCustomSkinGrid::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -278,6 +290,10 @@ LRESULT TCustomSkinGrid::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONDBLCLK:
             if (::GetFocus() != handle_) ::SetFocus(handle_);
             Click(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            return 0;
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            if (!lp) OwnScroll(msg == WM_VSCROLL, LOWORD(wp));
             return 0;
         case WM_SIZE: {
             LRESULT r = TWinControl::WndProc(msg, wp, lp);
@@ -361,8 +377,9 @@ void TCustomSkinGrid::Paint(HDC dc) {
 }
 
 void TCustomSkinGrid::UpdateScrollBars() {
-    if (updatingBars_ || IsLoading() || (!hBar_ && !vBar_)) return;
+    if (updatingBars_ || IsLoading()) return;
     updatingBars_ = true;
+    UpdateOwnScrollBars();
     // Showing one bar narrows the grid, which may make the other needed: settle in two passes.
     for (int pass = 0; pass < 2; ++pass) {
         int visible = std::max(1, VisibleRowCount());
@@ -387,5 +404,61 @@ void TCustomSkinGrid::BarChanged(bool vertical) {
         leftColumn_ = hBar_->Position();
         if (selectedColumn_ < leftColumn_) selectedColumn_ = leftColumn_;
         Invalidate();
+    }
+}
+
+void TCustomSkinGrid::UpdateOwnScrollBars() {
+    if (!handle_) return;
+    // A page at least as large as the range hides the window's bar; a linked skinned bar
+    // takes its place, so the window's stays hidden in that direction.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
+        v.nMax = vBar_ ? 0 : std::max(0, RecordCount() - 1);
+        v.nPage = vBar_ ? 1 : static_cast<UINT>(std::max(1, VisibleRowCount()));
+        v.nPos = vBar_ ? 0 : topRow_;
+        ::SetScrollInfo(handle_, SB_VERT, &v, TRUE);
+        SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
+        bool overflow = !hBar_ && ContentWidth() > ClientWidth();
+        h.nMax = overflow ? std::max(0, static_cast<int>(columns_.size()) - 1) : 0;
+        h.nPage = 1;
+        h.nPos = overflow ? leftColumn_ : 0;
+        ::SetScrollInfo(handle_, SB_HORZ, &h, TRUE);
+    }
+}
+
+void TCustomSkinGrid::OwnScroll(bool vertical, WORD code) {
+    if (!link_.Active()) return;
+    int page = std::max(1, VisibleRowCount());
+    if (!vertical) {
+        int column = leftColumn_;
+        if (code == SB_LINELEFT || code == SB_PAGELEFT) --column;
+        else if (code == SB_LINERIGHT || code == SB_PAGERIGHT) ++column;
+        else if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+            SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS};
+            ::GetScrollInfo(handle_, SB_HORZ, &info);
+            column = info.nTrackPos;
+        } else return;
+        leftColumn_ = std::clamp(column, 0, std::max(0, static_cast<int>(columns_.size()) - 1));
+        if (selectedColumn_ < leftColumn_) selectedColumn_ = leftColumn_;
+        UpdateScrollBars();
+        Invalidate();
+        return;
+    }
+    // Line and page steps move the current row, as the arrow keys do; the thumb scrolls.
+    switch (code) {
+        case SB_LINEUP: DataSet()->MoveBy(-1); break;
+        case SB_LINEDOWN: DataSet()->MoveBy(1); break;
+        case SB_PAGEUP: DataSet()->MoveBy(-page); break;
+        case SB_PAGEDOWN: DataSet()->MoveBy(page); break;
+        case SB_TOP: DataSet()->First(); break;
+        case SB_BOTTOM: DataSet()->Last(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS};
+            ::GetScrollInfo(handle_, SB_VERT, &info);
+            SetTopRow(info.nTrackPos);
+            break;
+        }
+        default: break;
     }
 }

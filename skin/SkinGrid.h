@@ -5,7 +5,8 @@
 // current row in view. Only the rows in view are read (DisplayTextAt), so the size of the data
 // set does not matter for drawing. The derived classes draw the pieces.
 //
-// Scroll bars: a grid may be given two skinned bars (HScrollBar, VScrollBar) in place of bars
+// Scroll bars: without skinned bars the grid uses its window's own, shown while the content
+// overflows. A grid may be given two skinned bars (HScrollBar, VScrollBar) in place of bars
 // of its own. Linking hides a bar; the grid shows each only while its content overflows that
 // way; with both shown the horizontal one uses the element "bothhscrollbar" so the corner goes
 // to the vertical bar.
@@ -66,6 +67,10 @@ public:
     void SetHScrollBar(TbsSkinScrollBar* bar);
     void SetVScrollBar(TbsSkinScrollBar* bar);
 
+    // The window's client area, less its own scroll bars while they show.
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
     void Notification(TComponent* component, TOperation operation) override;
     void Loaded() override;
@@ -115,6 +120,8 @@ private:
     void UpdateScrollBars();
     void LinkBar(TbsSkinScrollBar*& slot, TbsSkinScrollBar* bar, bool vertical);
     void BarChanged(bool vertical);
+    void UpdateOwnScrollBars();
+    void OwnScroll(bool vertical, WORD code);
 
     SkinGridDataLink link_;
     unsigned options_;

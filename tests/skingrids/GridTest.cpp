@@ -239,6 +239,20 @@ TEST_F(Grids, MovingTheVerticalBarMovesTheCurrentRowIntoView) {
     EXPECT_EQ(products->RecNo(), 41);
 }
 
+bool HasOwnBar(TCustomSkinGrid& grid, DWORD style) { return (::GetWindowLongA(grid.Handle(), GWL_STYLE) & style) != 0; }
+
+TEST_F(Grids, APlainGridUsesItsOwnBarsWhileTheContentOverflows) {
+    products->SetData(Products(3));
+    EXPECT_FALSE(HasOwnBar(*groups, WS_VSCROLL));
+    products->SetData(Products(50));
+    EXPECT_TRUE(HasOwnBar(*groups, WS_VSCROLL));
+    EXPECT_FALSE(HasOwnBar(*every, WS_VSCROLL));  // its linked skinned bar takes the place
+    groups->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(products->RecNo(), 2);
+    groups->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(products->RecNo(), 50);
+}
+
 // Reports how long painting takes over a million rows; the figure is for reading, not a limit.
 TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
     ASSERT_NE(every->SkinData()->Painter(), nullptr);
