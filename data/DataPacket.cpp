@@ -30,8 +30,10 @@
 #include "data/DataPacket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "platform/Exception.h"
@@ -87,45 +89,61 @@ constexpr bool kLittleEndianHost = false;
 #endif
 inline int32_t LoadI32(const uint8_t* p) { return static_cast<int32_t>(LoadU32(p)); }
 
-// Length of the well-formed UTF-8 sequence at p (at most avail bytes), or 0 when it is not one.
+// Length of the well-formed UTF-8 sequence at p (at most avail bytes, avail >= 1), or 0 when it
+// is not one (RFC 3629: no overlong forms, no surrogates, nothing past U+10FFFF).
 inline size_t Utf8SequenceLength(const uint8_t* p, size_t avail) {
-    uint8_t c = p[0];
+    const uint8_t c = p[0];
     if (c < 0x80) return 1;
-    auto cont = [&](size_t i) { return i < avail && (p[i] & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (avail < 2) return 0;
-        uint8_t c1 = p[1];
-        if (c == 0xE0 && c1 < 0xA0) return 0;          // overlong
-        if (c == 0xED && c1 > 0x9F) return 0;          // surrogates
-        return cont(1) && cont(2) ? 3 : 0;
+    // Most text here is CJK: three bytes, lead E1-EC or EE-EF, no further range to check.
+    if (avail >= 3 && ((p[1] | p[2] << 8) & 0xC0C0) == 0x8080 && c >= 0xE1 && c <= 0xEF && c != 0xED) return 3;
+    if (c < 0xC2) return 0;
+    if (c < 0xE0) return avail >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+    if (c < 0xF0) {
+        if (avail < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
+        if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F)) return 0;
+        return 3;
     }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (avail < 2) return 0;
-        uint8_t c1 = p[1];
-        if (c == 0xF0 && c1 < 0x90) return 0;          // overlong
-        if (c == 0xF4 && c1 > 0x8F) return 0;          // past U+10FFFF
-        return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
+    if (c > 0xF4 || avail < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
+    if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F)) return 0;
+    return 4;
 }
 
 // Offset of the first byte that does not start a well-formed sequence, or n when all are.
-size_t FirstInvalidUtf8(const uint8_t* p, size_t n) {
+inline size_t FirstInvalidUtf8(const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
-        // Plain ASCII eight bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
         }
-        if (i >= n) break;
-        if (p[i] < 0x80) { ++i; continue; }
         size_t len = Utf8SequenceLength(p + i, n - i);
         if (len == 0) return i;
         i += len;
+    }
+    return n;
+}
+
+// The same for long runs (a whole column's text): plain ASCII is skipped eight bytes at a time.
+size_t FirstInvalidUtf8Bulk(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {
+            uint32_t a, b;
+            std::memcpy(&a, p + i, 4);
+            std::memcpy(&b, p + i + 4, 4);
+            if ((a | b) & 0x80808080u) break;
+            i += 8;
+        }
+        size_t end = std::min(n, i + 64);
+        while (i < end) {
+            if (p[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t len = Utf8SequenceLength(p + i, n - i);
+            if (len == 0) return i;
+            i += len;
+        }
     }
     return n;
 }
@@ -143,12 +161,64 @@ std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"
 
 namespace {
 
+// Text bytes back to back: appends without zero-filling, short values copied in line.
+class TextBytes {
+public:
+    void Append(const char* s, size_t n) {
+        if (capacity_ - size_ < n) Grow(n);
+        char* d = data_.get() + size_;
+        if (n <= 16) {
+            for (size_t i = 0; i < n; ++i) d[i] = s[i];
+        } else {
+            std::memcpy(d, s, n);
+        }
+        size_ += n;
+    }
+    void Append(const char* s) { Append(s, std::strlen(s)); }
+    // Appends and tells whether the bytes were plain ASCII, in one pass.
+    bool AppendReportingAscii(const char* s, size_t n) {
+        if (capacity_ - size_ < n) Grow(n);
+        char* d = data_.get() + size_;
+        uint32_t high = 0;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint32_t w;
+            std::memcpy(&w, s + i, 4);
+            std::memcpy(d + i, &w, 4);
+            high |= w;
+        }
+        for (; i < n; ++i) {
+            d[i] = s[i];
+            high |= static_cast<uint8_t>(s[i]);
+        }
+        size_ += n;
+        return (high & 0x80808080u) == 0;
+    }
+    void Drop(size_t n) { size_ -= n; }
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    void clear() { size_ = 0; }
+
+private:
+    void Grow(size_t n) {
+        size_t capacity = std::max({capacity_ * 2, size_ + n, size_t(4096)});
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 struct ColumnBuffer {
     Family family = Family::Text;
     bool hasValue = false;           // a non-null value was added
     std::vector<uint8_t> nulls;      // one bit per row
     std::vector<uint32_t> offsets;   // text: one end offset per row (the leading 0 is implicit)
-    std::string text;                // text: the values back to back
+    TextBytes text;                  // text: the values back to back
     std::vector<double> floats;
     std::vector<int32_t> integers;
 
@@ -159,6 +229,78 @@ struct ColumnBuffer {
         floats.clear();
         integers.clear();
     }
+    // Empty again, keeping the memory.
+    void Clear() {
+        Reset(Family::Text);
+        hasValue = false;
+        nulls.clear();
+    }
+    size_t Capacity() const {
+        return nulls.capacity() + 4 * offsets.capacity() + text.capacity() + 8 * floats.capacity() +
+               4 * integers.capacity();
+    }
+};
+
+// Column buffers kept from one packet to the next. Memory the process touches for the first time
+// is expensive (a page fault per 4 KB page, about 3 us on a virtual machine, and Wine returns
+// every large block to the system when it is freed), so a server that builds a packet per
+// request reuses the memory of the previous ones. Slot i serves column i, whose size is usually
+// like that of column i of the previous packet (the same texts come again and again).
+class BufferPool {
+public:
+    static BufferPool& Instance() {
+        static BufferPool pool;
+        return pool;
+    }
+
+    std::vector<ColumnBuffer> Take(size_t count) {
+        std::vector<ColumnBuffer> out(count);
+        Lock lock(busy_);
+        for (size_t i = 0; i < count && i < slots_.size(); ++i) {
+            if (!present_[i]) continue;
+            retained_ -= slots_[i].Capacity();
+            out[i] = std::move(slots_[i]);
+            present_[i] = false;
+        }
+        return out;
+    }
+
+    void Give(std::vector<ColumnBuffer>& buffers) {
+        Lock lock(busy_);
+        if (slots_.size() < buffers.size()) {
+            slots_.resize(buffers.size());
+            present_.resize(buffers.size(), false);
+        }
+        for (size_t i = 0; i < buffers.size(); ++i) {
+            ColumnBuffer& b = buffers[i];
+            b.Clear();
+            size_t capacity = b.Capacity();
+            if (present_[i] || retained_ + capacity > kLimit) continue;  // freed with the writer
+            slots_[i] = std::move(b);
+            present_[i] = true;
+            retained_ += capacity;
+        }
+    }
+
+private:
+    static constexpr size_t kLimit = size_t(192) << 20;
+
+    class Lock {
+    public:
+        explicit Lock(std::atomic_flag& f) : f_(f) {
+            while (f_.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~Lock() { f_.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag& f_;
+    };
+
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+    std::vector<ColumnBuffer> slots_;
+    std::vector<bool> present_;
+    size_t retained_ = 0;
 };
 
 }  // namespace
@@ -172,26 +314,30 @@ struct PacketWriter::Impl {
     bool inRow = false;     // a row was begun (it is complete once next == columns)
     bool finished = false;
 
+    ~Impl() { BufferPool::Instance().Give(buffers); }
+
     void CheckOpen() const {
         if (finished) throw Exception("PacketWriter: the packet is already finished");
     }
 
-    // The column the next value goes to; throws when there is none.
+    // The column the next value goes to; throws when there is none or it is of another family.
+    ColumnBuffer& Next(Family family) {
+        if (inRow && next < buffers.size() && buffers[next].family == family) return buffers[next];
+        Misuse(family);
+    }
     ColumnBuffer& Slot() {
+        if (inRow && next < buffers.size()) return buffers[next];
+        Misuse(buffers.empty() || next >= buffers.size() ? Family::Text : buffers[next].family);
+    }
+
+    [[noreturn]] __attribute__((noinline)) void Misuse(Family family) const {
         CheckOpen();
         if (!inRow) throw Exception("PacketWriter: a value was added before BeginRow");
         if (next >= buffers.size())
             throw Exception("PacketWriter: row " + std::to_string(rows - 1) + " has more values than the " +
                             std::to_string(columns.size()) + " columns");
-        return buffers[next];
-    }
-
-    ColumnBuffer& Next(Family family) {
-        ColumnBuffer& b = Slot();
-        if (b.family != family)
-            throw Exception("PacketWriter: column " + Quoted(columns[next].name) + " is " +
-                            FieldTypeName(columns[next].type) + " and cannot take " + FamilyWord(family));
-        return b;
+        throw Exception("PacketWriter: column " + Quoted(columns[next].name) + " is " +
+                        FieldTypeName(columns[next].type) + " and cannot take " + FamilyWord(family));
     }
 
     void CheckRowComplete() const {
@@ -206,7 +352,7 @@ PacketWriter::PacketWriter(std::vector<PacketColumn> columns) {
         if (c.size < 0) throw Exception("PacketWriter: column " + Quoted(c.name) + " has a negative size");
     impl_ = new Impl;
     impl_->columns = std::move(columns);
-    impl_->buffers.resize(impl_->columns.size());
+    impl_->buffers = BufferPool::Instance().Take(impl_->columns.size());
     for (size_t i = 0; i < impl_->columns.size(); ++i) impl_->buffers[i].family = FamilyOf(impl_->columns[i].type);
 }
 
@@ -281,17 +427,14 @@ void PacketWriter::AddNull() {
 void PacketWriter::AddText(std::string_view utf8) {
     ColumnBuffer& b = impl_->Next(Family::Text);
     const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
-    size_t bad = FirstInvalidUtf8(p, utf8.size());
-    if (bad == utf8.size()) {
-        b.text.append(utf8.data(), utf8.size());
-    } else {
+    if (!b.text.AppendReportingAscii(utf8.data(), utf8.size()) && FirstInvalidUtf8(p, utf8.size()) != utf8.size()) {
         // Ill-formed input: every byte that starts no well-formed sequence becomes U+FFFD.
-        b.text.append(utf8.data(), bad);
-        size_t i = bad;
+        b.text.Drop(utf8.size());
+        size_t i = 0;
         while (i < utf8.size()) {
             size_t len = Utf8SequenceLength(p + i, utf8.size() - i);
-            if (len == 0) { b.text.append("\xEF\xBF\xBD"); i += 1; }
-            else { b.text.append(utf8.data() + i, len); i += len; }
+            if (len == 0) { b.text.Append("\xEF\xBF\xBD"); i += 1; }
+            else { b.text.Append(utf8.data() + i, len); i += len; }
         }
     }
     if (b.text.size() > std::numeric_limits<uint32_t>::max())
@@ -322,14 +465,14 @@ namespace {
 
 class ByteSink {
 public:
-    explicit ByteSink(size_t size) : bytes_(size) {}
+    explicit ByteSink(uint8_t* out) : out_(out) {}
     void Put(const void* data, size_t n) {
-        if (n) std::memcpy(bytes_.data() + pos_, data, n);
+        if (n) std::memcpy(out_ + pos_, data, n);
         pos_ += n;
     }
-    void U8(uint8_t v) { bytes_[pos_++] = v; }
-    void U16(uint16_t v) { StoreU16(bytes_.data() + pos_, v); pos_ += 2; }
-    void U32(uint32_t v) { StoreU32(bytes_.data() + pos_, v); pos_ += 4; }
+    void U8(uint8_t v) { out_[pos_++] = v; }
+    void U16(uint16_t v) { StoreU16(out_ + pos_, v); pos_ += 2; }
+    void U32(uint32_t v) { StoreU32(out_ + pos_, v); pos_ += 4; }
     void Text(const std::string& s) { U32(static_cast<uint32_t>(s.size())); Put(s.data(), s.size()); }
     template <typename T>
     void Array(const std::vector<T>& values) {
@@ -343,21 +486,17 @@ public:
             }
         }
     }
-    size_t Position() const { return pos_; }
-    std::vector<uint8_t> Take() { return std::move(bytes_); }
 
 private:
-    std::vector<uint8_t> bytes_;
+    uint8_t* out_;
     size_t pos_ = 0;
 };
 
 }  // namespace
 
-std::vector<uint8_t> PacketWriter::Finish() {
-    Impl& w = *impl_;
+size_t PacketWriter::EncodedSize() const {
+    const Impl& w = *impl_;
     w.CheckOpen();
-    w.CheckRowComplete();
-    auto tooBig = [] { return Exception("PacketWriter: the packet exceeds 4 GB"); };
     uint64_t size = kHeaderSize;
     for (const PacketColumn& c : w.columns) size += 1 + 1 + 4 + 4 + c.name.size() + 4 + c.displayLabel.size();
     for (const PacketParam& p : w.params) size += 4 + p.name.size() + 4;
@@ -369,9 +508,17 @@ std::vector<uint8_t> PacketWriter::Finish() {
             case Family::Integer: size += 4 * uint64_t(b.integers.size()); break;
         }
     }
-    if (size > std::numeric_limits<uint32_t>::max() || size > std::numeric_limits<size_t>::max()) throw tooBig();
+    if (size > std::numeric_limits<uint32_t>::max() || size > std::numeric_limits<size_t>::max())
+        throw Exception("PacketWriter: the packet exceeds 4 GB");
+    return static_cast<size_t>(size);
+}
 
-    ByteSink out(static_cast<size_t>(size));
+void PacketWriter::FinishInto(uint8_t* destination) {
+    Impl& w = *impl_;
+    w.CheckOpen();
+    w.CheckRowComplete();
+    const size_t size = EncodedSize();
+    ByteSink out(destination);
     out.Put(kMagic, 4);
     out.U16(kVersion);
     out.U16(0);
@@ -401,10 +548,17 @@ std::vector<uint8_t> PacketWriter::Finish() {
             case Family::Float: out.Array(b.floats); break;
             case Family::Integer: out.Array(b.integers); break;
         }
-        b = ColumnBuffer();  // give the memory back as we go
     }
     w.finished = true;
-    return out.Take();
+    BufferPool::Instance().Give(w.buffers);  // for the next packet
+    w.buffers.clear();
+}
+
+std::vector<uint8_t> PacketWriter::Finish() {
+    impl_->CheckRowComplete();
+    std::vector<uint8_t> bytes(EncodedSize());
+    FinishInto(bytes.data());
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -549,7 +703,7 @@ void DataPacketDecoder::Decode(DataPacket& packet) {
             }
             previous = end;
         }
-        if (FirstInvalidUtf8(text, total) != total) Corrupt("the text of " + where + " is not valid UTF-8");
+        if (FirstInvalidUtf8Bulk(text, total) != total) Corrupt("the text of " + where + " is not valid UTF-8");
         d.pos += total;
     }
     if (d.pos != d.size) Corrupt(std::to_string(d.size - d.pos) + " bytes after the last column");
@@ -581,6 +735,12 @@ DataPacket& DataPacket::operator=(DataPacket&& o) noexcept {
 // The blocks hold offsets, not addresses, so a copy is a plain member-wise copy.
 DataPacket::DataPacket(const DataPacket&) = default;
 DataPacket& DataPacket::operator=(const DataPacket&) = default;
+
+std::vector<uint8_t> DataPacket::ReleaseBytes() {
+    std::vector<uint8_t> bytes = std::move(bytes_);
+    *this = DataPacket();
+    return bytes;
+}
 
 DataPacket DataPacket::Decode(std::vector<uint8_t> bytes) {
     DataPacket packet;

@@ -57,6 +57,9 @@ public:
     // The encoded packet. Throws Exception when the last row is incomplete. Once only: the
     // writer is spent afterwards.
     std::vector<uint8_t> Finish();
+    // The same in memory of the caller's (a SAFEARRAY, say): EncodedSize() bytes at destination.
+    size_t EncodedSize() const;
+    void FinishInto(uint8_t* destination);
 
 private:
     struct Impl;
@@ -84,6 +87,9 @@ public:
 
     // The encoded form, byte for byte as decoded (copying a packet to another data set).
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    // Hands the encoded bytes over and leaves the packet empty: a client that copies each new
+    // packet into the memory of its previous one spares the cost of fresh memory.
+    std::vector<uint8_t> ReleaseBytes();
 
 private:
     struct ColumnBlock;  // where one column's values lie inside bytes_

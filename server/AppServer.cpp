@@ -129,6 +129,39 @@ HRESULT Guarded(F&& f) {
     throw Exception(std::string(method) + " is not supported by this application server");
 }
 
+// A VT_UI1 SAFEARRAY being filled: locked while it is written, destroyed unless handed over.
+class ByteArray {
+public:
+    ByteArray() = default;
+    ~ByteArray() {
+        if (!array_) return;
+        if (data_) ::SafeArrayUnaccessData(array_);
+        ::SafeArrayDestroy(array_);
+    }
+    ByteArray(const ByteArray&) = delete;
+    ByteArray& operator=(const ByteArray&) = delete;
+
+    uint8_t* Create(size_t size) {
+        array_ = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
+        void* data = nullptr;
+        if (!array_ || FAILED(::SafeArrayAccessData(array_, &data))) throw std::bad_alloc();
+        data_ = static_cast<uint8_t*>(data);
+        return data_;
+    }
+    void DetachTo(VARIANT* out) {
+        if (!array_) return;
+        if (data_) ::SafeArrayUnaccessData(array_);
+        data_ = nullptr;
+        out->vt = VT_ARRAY | VT_UI1;
+        out->parray = array_;
+        array_ = nullptr;
+    }
+
+private:
+    SAFEARRAY* array_ = nullptr;
+    uint8_t* data_ = nullptr;
+};
+
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     static const double frequency = [] {
         LARGE_INTEGER f;
@@ -289,11 +322,10 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
                 return;
             }
             std::string sql = RewriteFirstSkip(Utf8FromWide(command));
-            QueryResult rows = Database().Run(sql, count < 0 ? -1 : count);
-            if (result) {
-                Variant packet = Variant::FromBytes(rows.packet.data(), rows.packet.size());
-                packet.DetachTo(result);
-            }
+            // The packet is written straight into the SAFEARRAY the client receives.
+            ByteArray packet;
+            QueryResult rows = Database().Run(sql, count < 0 ? -1 : count, [&](size_t size) { return packet.Create(size); });
+            if (result) packet.DetachTo(result);
             if (recsOut) *recsOut = rows.rows;
             outcome = "rows=" + std::to_string(rows.rows);
         },

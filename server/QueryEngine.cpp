@@ -38,6 +38,7 @@ bool Has(const std::string& s, const char* part) { return s.find(part) != std::s
 // How one result column is typed and read.
 struct ColumnPlan {
     FieldType type = FieldType::String;
+    enum Kind : uint8_t { Text, Real, Whole } kind = Text;  // how values are read (from type)
     bool fromValues = false;     // the type (and a text width) comes from the values
     bool decided = true;         // fromValues: a non-null value has fixed the type
     bool widthFromValues = false;
@@ -46,6 +47,7 @@ struct ColumnPlan {
 };
 
 void SetRange(ColumnPlan& plan) {
+    plan.kind = IsTextType(plan.type) ? ColumnPlan::Text : IsFloatType(plan.type) ? ColumnPlan::Real : ColumnPlan::Whole;
     switch (plan.type) {
         case FieldType::SmallInt: plan.low = -32768; plan.high = 32767; break;
         case FieldType::Word: plan.low = 0; plan.high = 65535; break;
@@ -119,6 +121,16 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path) : path_(utf8Path) 
 ProductDatabase::~ProductDatabase() { sqlite3_close(db_); }
 
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
+    QueryResult result;
+    long rows = Run(sql, maxRows, [&](size_t size) {
+                    result.packet.resize(size);
+                    return result.packet.data();
+                }).rows;
+    result.rows = rows;
+    return result;
+}
+
+QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
     if (sql.empty()) throw Exception("The command text is empty");
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
     sqlite3_stmt* raw = nullptr;
@@ -172,7 +184,9 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
         writer.BeginRow();
         for (int i = 0; i < count; ++i) {
             ColumnPlan& plan = plans[static_cast<size_t>(i)];
-            int storage = sqlite3_column_type(s, i);
+            // One call for the value, then the value's own accessors (cheaper than sqlite3_column_*).
+            sqlite3_value* value = sqlite3_column_value(s, i);
+            int storage = sqlite3_value_type(value);
             if (storage == SQLITE_NULL) {
                 writer.AddNull();
                 continue;
@@ -182,7 +196,7 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
                 plan.decided = true;
                 PacketColumn c = columns[static_cast<size_t>(i)];
                 if (storage == SQLITE_INTEGER) {
-                    sqlite3_int64 v = sqlite3_column_int64(s, i);
+                    sqlite3_int64 v = sqlite3_value_int64(value);
                     c.type = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()
                                  ? FieldType::Integer
                                  : FieldType::Float;
@@ -196,15 +210,15 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
                 SetRange(plan);
                 writer.SetColumn(static_cast<size_t>(i), c);
             }
-            if (IsTextType(plan.type)) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                size_t n = static_cast<size_t>(sqlite3_column_bytes(s, i));
+            if (plan.kind == ColumnPlan::Text) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                size_t n = static_cast<size_t>(sqlite3_value_bytes(value));
                 if (n > plan.widest) plan.widest = n;
                 writer.AddText(std::string_view(text ? text : "", text ? n : 0));
-            } else if (IsFloatType(plan.type)) {
-                writer.AddFloat(sqlite3_column_double(s, i));
+            } else if (plan.kind == ColumnPlan::Real) {
+                writer.AddFloat(sqlite3_value_double(value));
             } else {
-                sqlite3_int64 v = sqlite3_column_int64(s, i);
+                sqlite3_int64 v = sqlite3_value_int64(value);
                 if (v < plan.low || v > plan.high) OutOfRange(writer.Columns()[static_cast<size_t>(i)], v, rows);
                 writer.AddInteger(static_cast<int32_t>(v));
             }
@@ -222,6 +236,6 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
     }
     QueryResult result;
     result.rows = static_cast<long>(rows);
-    result.packet = writer.Finish();
+    writer.FinishInto(memory(writer.EncodedSize()));
     return result;
 }

@@ -3,6 +3,7 @@
 // encodes the result straight from the rows into one data packet. No Win32 here. Paths, SQL
 // and messages are UTF-8 (the COM layer converts from and to UTF-16).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +11,12 @@
 struct sqlite3;
 
 struct QueryResult {
-    std::vector<uint8_t> packet;
+    std::vector<uint8_t> packet;  // filled by the Run that returns bytes
     long rows = 0;
 };
+
+// Gives the memory the packet is written into: size bytes, valid until Run returns.
+using PacketMemory = std::function<uint8_t*(size_t size)>;
 
 class ProductDatabase {
 public:
@@ -26,6 +30,8 @@ public:
     // negative; none, but the columns, when 0). An SQL error throws Exception with SQLite's own
     // message, word for word.
     QueryResult Run(std::string_view sql, long maxRows);
+    // The same, writing the packet straight into memory of the caller's (no copy).
+    QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory);
 
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }

@@ -395,3 +395,66 @@ TEST(PacketCodec, EveryByteFlipDecodesOrFailsCleanly) {
         }
     }
 }
+
+TEST(PacketCodec, FinishIntoCallersMemoryGivesTheSameBytes) {
+    auto build = [] {
+        PacketWriter w({Column("ID", FieldType::String, 20, true, "編號"), Column("N", FieldType::Integer)});
+        w.SetParam(kNoResetCallParam, 1);
+        for (int r = 0; r < 100; ++r) {
+            w.BeginRow();
+            w.AddText("K" + std::to_string(r));
+            r % 3 ? w.AddInteger(r) : w.AddNull();
+        }
+        return w;
+    };
+    std::vector<uint8_t> whole = build().Finish();
+    PacketWriter w = build();
+    std::vector<uint8_t> mine(w.EncodedSize() + 2, 0xAA);
+    w.FinishInto(mine.data() + 1);
+    EXPECT_EQ(mine.front(), 0xAA);  // nothing written outside the EncodedSize() bytes
+    EXPECT_EQ(mine.back(), 0xAA);
+    EXPECT_EQ(std::vector<uint8_t>(mine.begin() + 1, mine.end() - 1), whole);
+    EXPECT_THROW(w.FinishInto(mine.data()), Exception);  // spent
+}
+
+TEST(PacketCodec, ReleaseBytesLeavesAnEmptyPacket) {
+    std::vector<uint8_t> original = SmallPacket();
+    DataPacket p = DataPacket::Decode(original);
+    std::vector<uint8_t> bytes = p.ReleaseBytes();
+    EXPECT_EQ(bytes, original);
+    EXPECT_EQ(p.RowCount(), 0u);
+    EXPECT_TRUE(p.Columns().empty());
+    EXPECT_THROW(p.Text(0, 0), Exception);
+    // The memory serves the next packet.
+    bytes.assign(original.begin(), original.end());
+    DataPacket again = DataPacket::Decode(std::move(bytes));
+    EXPECT_EQ(again.Text(2, 0), "中");
+}
+
+TEST(PacketCodec, WritersAliveAtOnceAndOneAfterAnotherStayApart) {
+    // Writers reuse the memory of earlier ones; values never leak from one packet to another.
+    for (int round = 0; round < 3; ++round) {
+        PacketWriter a({Column("A", FieldType::String, 10), Column("B", FieldType::Float)});
+        PacketWriter b({Column("X", FieldType::Integer), Column("Y", FieldType::String, 10), Column("Z", FieldType::String, 10)});
+        for (int r = 0; r < 50 + round * 100; ++r) {
+            a.BeginRow(); a.AddText("a" + std::to_string(r)); a.AddFloat(r);
+            b.BeginRow(); b.AddInteger(-r); b.AddNull(); b.AddText("z" + std::to_string(round));
+        }
+        DataPacket pa = DataPacket::Decode(a.Finish());
+        PacketWriter c({Column("A", FieldType::String, 10)});  // takes the memory a gave back
+        c.BeginRow(); c.AddText("c");
+        DataPacket pb = DataPacket::Decode(b.Finish());
+        DataPacket pc = DataPacket::Decode(c.Finish());
+        ASSERT_EQ(pa.RowCount(), size_t(50 + round * 100));
+        ASSERT_EQ(pb.RowCount(), pa.RowCount());
+        ASSERT_EQ(pc.RowCount(), 1u);
+        EXPECT_EQ(pc.Text(0, 0), "c");
+        for (size_t r = 0; r < pa.RowCount(); ++r) {
+            ASSERT_EQ(pa.Text(r, 0), "a" + std::to_string(r));
+            ASSERT_EQ(pa.Float(r, 1), double(r));
+            ASSERT_EQ(pb.Integer(r, 0), -int(r));
+            ASSERT_TRUE(pb.IsNull(r, 1));
+            ASSERT_EQ(pb.Text(r, 2), "z" + std::to_string(round));
+        }
+    }
+}

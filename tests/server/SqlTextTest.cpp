@@ -1,0 +1,38 @@
+// The server's text handling: FIRST/SKIP in SQLite's words, the log's escaping, blank texts.
+#include <gtest/gtest.h>
+
+#include "server/SqlText.h"
+
+TEST(SqlText, FirstAndSkipBecomeLimitAndOffset) {
+    EXPECT_EQ(RewriteFirstSkip("SELECT First 10 Skip 0 * FROM PRODUCT"), "SELECT * FROM PRODUCT\nLIMIT 10 OFFSET 0");
+    EXPECT_EQ(RewriteFirstSkip("select first 3 skip 2 * from T"), "select * from T\nLIMIT 3 OFFSET 2");
+    EXPECT_EQ(RewriteFirstSkip("SELECT FIRST 5 * FROM T"), "SELECT * FROM T\nLIMIT 5");
+    EXPECT_EQ(RewriteFirstSkip("SELECT SKIP 7 * FROM T"), "SELECT * FROM T\nLIMIT -1 OFFSET 7");
+    EXPECT_EQ(RewriteFirstSkip("SELECT FIRST 1 * FROM T;  \r\n"), "SELECT * FROM T\nLIMIT 1;  \r\n");
+    EXPECT_EQ(RewriteFirstSkip("  /* c */ Select\r\n FIRST 2\r\n SKIP 1 A -- note"),
+              "  /* c */ Select A -- note\nLIMIT 2 OFFSET 1");
+    EXPECT_EQ(RewriteFirstSkip("SELECT FIRST 10 DISTINCT A FROM T"), "SELECT DISTINCT A FROM T\nLIMIT 10");
+    // "skip" as a column name after FIRST n.
+    EXPECT_EQ(RewriteFirstSkip("SELECT FIRST 4 skip FROM T"), "SELECT skip FROM T\nLIMIT 4");
+}
+
+TEST(SqlText, OtherTextsStayAsTheyAre) {
+    for (const char* text : {"SELECT * FROM PRODUCT", "SELECT FIRSTNAME FROM T", "SELECT first FROM T",
+                             "SELECT First x * FROM T", "SELECT FIRST -1 * FROM T", "SELECT FIRST 1a * FROM T",
+                             "SELECT SKIP FROM T", "UPDATE T SET FIRST 1", "SELECT*FROM T", "", "  ",
+                             "SELECT SUBSTR(PROD_ID,1,2) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,2) ORDER BY 1"})
+        EXPECT_EQ(RewriteFirstSkip(text), text);
+}
+
+TEST(SqlText, LogFieldsEscapeBackslashAndLineBreaks) {
+    EXPECT_EQ(EscapeLogField("a\\b\tc\r\nd"), "a\\\\b\\tc\\r\\nd");
+    EXPECT_EQ(EscapeLogField("中文 'x'"), "中文 'x'");
+    EXPECT_EQ(EscapeLogField(""), "");
+}
+
+TEST(SqlText, BlankTexts) {
+    EXPECT_TRUE(IsBlankSql(""));
+    EXPECT_TRUE(IsBlankSql(" ; \r\n -- c\n /* x */ ;"));
+    EXPECT_FALSE(IsBlankSql("; SELECT 1"));
+    EXPECT_TRUE(IsBlankSql("/* unterminated"));
+}

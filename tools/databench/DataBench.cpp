@@ -1,0 +1,292 @@
+// databench ROWS=DB.db...: for each database and each query text of the dialog, the time
+//   sqlite  SQLite alone: prepare, step every row and read every value (read-only connection
+//           with the server's settings)
+//   path    the whole data path: AS_GetRecords through COM on OmbrixServer.dll (SQLite, packet
+//           encoding, the SAFEARRAY), the client's copy of the bytes and DataPacket::Decode
+//   reuse   the same path with a client that copies each packet into the memory of its previous
+//           one (DataPacket::ReleaseBytes) instead of fresh memory (BytesFromVariant)
+//   engine  the server's engine alone in this process (SQLite and the packet encoding)
+//   decode  DataPacket::Decode of the packet alone
+// and the ratio path / sqlite. The machine may be busy with other work, so sqlite and path runs
+// alternate and each figure is the best of its runs. The server DLL beside this program is copied with its own
+// settings file (no request log) into a temporary folder and registered for this process only.
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "appserver/IAppServer.h"
+#include "data/DataPacket.h"
+#include "platform/BStr.h"
+#include "platform/CodePage.h"
+#include "platform/ComPtr.h"
+#include "platform/Exception.h"
+#include "platform/Variant.h"
+#include "server/QueryEngine.h"
+#include "server/ServerIds.h"
+#include "server/SqlText.h"
+
+namespace {
+
+struct Text {
+    const char* label;
+    const wchar_t* provider;
+    std::string sql;  // UTF-8
+};
+
+std::vector<Text> Texts() {
+    return {
+        {"probe", L"DataSetProvider1", "SELECT First 10 Skip 0 * FROM PRODUCT"},
+        {"group start-up (PROD_ID,2)", L"DataSetProvider2",
+         "SELECT SUBSTR(PROD_ID,1,2) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,2) ORDER BY 1"},
+        {"group field change (PROD_ID,1)", L"DataSetProvider2",
+         "SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1) Order by 1"},
+        {"group length change (PROD_ID,3)", L"DataSetProvider2",
+         "SELECT SUBSTR(PROD_ID,1,3) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,3)"},
+        {"group field change (PROD_NAME,2)", L"DataSetProvider2",
+         "SELECT SUBSTR(PROD_NAME,1,2) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_NAME,1,2) Order by 1"},
+        {"group length change (PROD_ID,9)", L"DataSetProvider2",
+         "SELECT SUBSTR(PROD_ID,1,9) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,9)"},
+        {"member (PROD_ID,2)='A1'", L"DataSetProvider1",
+         "SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,2)='A1' ORDER BY PROD_ID"},
+        {"member (PROD_ID,1)='A'", L"DataSetProvider1",
+         "SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID"},
+        {"member (PROD_NAME,2)='統一'", L"DataSetProvider1",
+         "SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,2)='統一' ORDER BY PROD_NAME"},
+        {"free HI_ITEMID = '02'", L"DataSetProvider1", "SELECT * FROM PRODUCT\r\n WHERE HI_ITEMID = '02'\r\n"},
+        {"free PROD_NAME Like '%茶%'", L"DataSetProvider1", "SELECT * FROM PRODUCT\r\n WHERE PROD_NAME Like '%茶%'\r\n"},
+    };
+}
+
+double Now() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    ::QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
+}
+
+double TimeOnce(const std::function<void()>& f) {
+    double start = Now();
+    f();
+    return Now() - start;
+}
+
+// Times f: one warm-up run, then the best of `repeat` runs.
+double Time(int repeat, const std::function<void()>& f) {
+    f();
+    double best = 1e300;
+    for (int i = 0; i < repeat; ++i) best = std::min(best, TimeOnce(f));
+    return best;
+}
+
+std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Folder(path);
+}
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) throw Exception(what);
+}
+
+// SQLite alone: the rows, every value read as the server reads it (the cheapest way SQLite offers).
+long SqliteOnly(sqlite3* db, const std::string& sql) {
+    std::string rewritten = RewriteFirstSkip(sql);
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, rewritten.c_str(), -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+    int n = sqlite3_column_count(stmt);
+    long rows = 0;
+    volatile size_t sink = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value* v = sqlite3_column_value(stmt, i);
+            switch (sqlite3_value_type(v)) {
+                case SQLITE_INTEGER: sink = sink + static_cast<size_t>(sqlite3_value_int64(v)); break;
+                case SQLITE_FLOAT: sink = sink + static_cast<size_t>(sqlite3_value_double(v)); break;
+                case SQLITE_NULL: break;
+                default:
+                    sqlite3_value_text(v);
+                    sink = sink + static_cast<size_t>(sqlite3_value_bytes(v));
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+struct Result {
+    long rows = 0;
+    size_t bytes = 0;
+    double sqlite = 0, path = 0, reuse = 0, engine = 0, decode = 0;
+};
+
+class ServerCopy {
+public:
+    ServerCopy(const std::wstring& database, const std::wstring& folder) {
+        dll_ = folder + L"OmbrixServer.dll";
+        Check(::CopyFileW((ProgramFolder() + L"OmbrixServer.dll").c_str(), dll_.c_str(), FALSE),
+              "cannot copy OmbrixServer.dll (build the server beside databench.exe)");
+        std::string ini = "[Server]\r\nDatabase=" + Utf8FromWide(database) + "\r\n";
+        HANDLE f = ::CreateFileW((folder + L"OmbrixServer.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        Check(f != INVALID_HANDLE_VALUE, "cannot write the settings file");
+        DWORD written = 0;
+        ::WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
+        ::CloseHandle(f);
+        module_ = ::LoadLibraryW(dll_.c_str());
+        Check(module_ != nullptr, "cannot load the server copy");
+        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+        auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
+        Check(get && SUCCEEDED(get(CLSID_OmbrixCore, IID_IClassFactory, factory_.OutVoid())), "no class object");
+        Check(SUCCEEDED(::CoRegisterClassObject(CLSID_OmbrixCore, factory_.Get(), CLSCTX_INPROC_SERVER,
+                                                REGCLS_MULTIPLEUSE, &cookie_)),
+              "CoRegisterClassObject failed");
+    }
+    ~ServerCopy() {
+        ::CoRevokeClassObject(cookie_);
+        factory_.Reset();
+        ::FreeLibrary(module_);
+        ::DeleteFileW(dll_.c_str());
+    }
+
+private:
+    std::wstring dll_;
+    HMODULE module_ = nullptr;
+    ComPtr<IClassFactory> factory_;
+    DWORD cookie_ = 0;
+};
+
+void Bench(long tableRows, const std::wstring& database, int repeat) {
+    std::vector<Text> texts = Texts();
+    std::vector<Result> results(texts.size());
+    const std::string db8 = Utf8FromWide(database);
+
+    // SQLite alone on a connection of this program, and the whole path through the server.
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(db8.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
+          "cannot open " + db8);
+    sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
+                 nullptr, nullptr);
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"databench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    {
+        ServerCopy copy(database, folder);
+        ComPtr<IAppServer> server;
+        Check(SUCCEEDED(::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer,
+                                           server.OutVoid())),
+              "cannot create the server");
+        for (size_t i = 0; i < texts.size(); ++i) {
+            BStr provider{std::wstring_view(texts[i].provider)};
+            BStr command(WideFromUtf8(texts[i].sql));
+            auto sqliteRun = [&] { results[i].rows = SqliteOnly(db, texts[i].sql); };
+            auto pathRun = [&] {
+                long recs = 0;
+                Variant params, owner, packet;
+                HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
+                                                   command.Get(), params.Get(), owner.Get(), packet.Get());
+                Check(SUCCEEDED(hr), "AS_GetRecords failed for " + std::string(texts[i].label));
+                DataPacket decoded = DataPacket::Decode(BytesFromVariant(*packet.Get()));
+                Check(static_cast<long>(decoded.RowCount()) == results[i].rows && recs == results[i].rows,
+                      "row counts differ for " + std::string(texts[i].label));
+                results[i].bytes = decoded.Bytes().size();
+            };
+            std::vector<uint8_t> kept;  // the reusing client's memory
+            auto reuseRun = [&] {
+                long recs = 0;
+                Variant params, owner, packet;
+                HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
+                                                   command.Get(), params.Get(), owner.Get(), packet.Get());
+                Check(SUCCEEDED(hr) && packet.Type() == (VT_ARRAY | VT_UI1), "AS_GetRecords failed");
+                SAFEARRAY* array = packet.Get()->parray;
+                void* data = nullptr;
+                Check(SUCCEEDED(::SafeArrayAccessData(array, &data)), "SafeArrayAccessData failed");
+                const uint8_t* bytes = static_cast<const uint8_t*>(data);
+                kept.assign(bytes, bytes + array->rgsabound[0].cElements);
+                ::SafeArrayUnaccessData(array);
+                DataPacket decoded = DataPacket::Decode(std::move(kept));
+                Check(static_cast<long>(decoded.RowCount()) == results[i].rows, "row counts differ");
+                kept = decoded.ReleaseBytes();
+            };
+            sqliteRun();  // warm-up, and the row count the path is checked against
+            pathRun();
+            reuseRun();
+            results[i].sqlite = results[i].path = results[i].reuse = 1e300;
+            for (int k = 0; k < repeat; ++k) {
+                results[i].sqlite = std::min(results[i].sqlite, TimeOnce(sqliteRun));
+                results[i].path = std::min(results[i].path, TimeOnce(pathRun));
+                results[i].reuse = std::min(results[i].reuse, TimeOnce(reuseRun));
+            }
+        }
+    }
+    sqlite3_close(db);
+    ::DeleteFileW((folder + L"OmbrixServer.ini").c_str());
+    ::RemoveDirectoryW(folder.c_str());
+
+    // 3. The parts: the engine in this process, and decoding alone.
+    {
+        ProductDatabase engine(db8);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::string sql = RewriteFirstSkip(texts[i].sql);
+            std::vector<uint8_t> bytes;
+            results[i].engine = Time(repeat, [&] { bytes = engine.Run(sql, -1).packet; });
+            results[i].decode = Time(repeat, [&] { DataPacket::Decode(bytes); });
+        }
+    }
+
+    std::printf("\nPRODUCT with %ld rows (%s), best of %d runs, milliseconds\n", tableRows, db8.c_str(), repeat);
+    std::printf("%-34s %8s %9s %9s %9s %7s %9s %7s %9s %8s\n", "text", "rows", "packet KB", "sqlite", "path",
+                "ratio", "reuse", "ratio", "engine", "decode");
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Result& r = results[i];
+        std::printf("%-34s %8ld %9zu %9.2f %9.2f %6.2fx %9.2f %6.2fx %9.2f %8.2f\n", texts[i].label, r.rows,
+                    r.bytes / 1024, r.sqlite, r.path, r.path / r.sqlite, r.reuse, r.reuse / r.sqlite, r.engine,
+                    r.decode);
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: databench [--repeat N] ROWS=C:\\path\\products.db ...\n");
+        return 2;
+    }
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    int status = 0;
+    int repeat = 5;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = argv[i];
+            if (arg == "--repeat" && i + 1 < argc) {
+                repeat = std::max(1, std::atoi(argv[++i]));
+                continue;
+            }
+            size_t eq = arg.find('=');
+            Check(eq != std::string::npos, "not ROWS=FILE: " + arg);
+            Bench(std::atol(arg.substr(0, eq).c_str()), WideFromAnsi(arg.substr(eq + 1)), repeat);
+        }
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "databench: %s\n", e.Message().c_str());
+        status = 1;
+    }
+    ::CoUninitialize();
+    return status;
+}
