@@ -323,6 +323,10 @@ bool TCustomSkinGrid::KeyDown(WORD key, bool shift) {
         case VK_END: data->Last(); return true;
         case VK_LEFT: SelectColumn(selectedColumn_ - 1); return true;
         case VK_RIGHT: SelectColumn(selectedColumn_ + 1); return true;
+        case VK_DELETE:
+            if (::GetKeyState(VK_CONTROL) >= 0) return false;
+            DeleteCurrent();
+            return true;
         case VK_TAB:
             if (!HasOption(TDBGridOption::dgTabs)) return false;
             SelectColumn(selectedColumn_ + (shift ? -1 : 1));
@@ -461,4 +465,14 @@ void TCustomSkinGrid::OwnScroll(bool vertical, WORD code) {
         }
         default: break;
     }
+}
+
+void TCustomSkinGrid::DeleteCurrent() {
+    // Ctrl+Delete removes the current row; a read-only grid never changes its data set.
+    TDataSet* data = DataSet();
+    if (ReadOnly() || !data->CanModify() || data->IsEmpty()) return;
+    if (HasOption(TDBGridOption::dgConfirmDelete) &&
+        ::MessageBoxA(handle_, "Delete record?", "Confirm", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    data->Delete();
 }

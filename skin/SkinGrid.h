@@ -121,6 +121,7 @@ private:
     void LinkBar(TbsSkinScrollBar*& slot, TbsSkinScrollBar* bar, bool vertical);
     void BarChanged(bool vertical);
     void UpdateOwnScrollBars();
+    void DeleteCurrent();
     void OwnScroll(bool vertical, WORD code);
 
     SkinGridDataLink link_;

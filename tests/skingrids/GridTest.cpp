@@ -19,6 +19,7 @@
 #include "skin/SkinClasses.h"
 #include "skin/SkinScrollBar.h"
 #include "skin/TbsSkinData.h"
+#include "tests/support/TimerScript.h"
 #include "skin/TbsSkinDBGrid.h"
 
 namespace {
@@ -237,6 +238,34 @@ TEST_F(Grids, MovingTheVerticalBarMovesTheCurrentRowIntoView) {
     vbar->SetPosition(40);
     EXPECT_EQ(every->TopRow(), 40);
     EXPECT_EQ(products->RecNo(), 41);
+}
+
+// Runs `action` with Ctrl held down as far as the thread's key state goes.
+template <typename F>
+void WithControl(F action) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    action();
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+}
+
+TEST_F(Grids, CtrlDeleteAsksFirstAndAReadOnlyGridDeletesNothing) {
+    products->SetData(Products(5));
+    WithControl([&] { groups->Perform(WM_KEYDOWN, VK_DELETE, 0); });
+    EXPECT_EQ(products->RecordCount(), 5);
+    struct Case { const char* answer; int recordsLeft; } cases[] = {{"cancel", 5}, {"ok", 4}};
+    for (const Case& c : cases) {
+        bool ok = std::string(c.answer) == "ok";
+        TimerScript answer({[ok] {
+            HWND box = ::GetActiveWindow();
+            ::PostMessageA(box, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+        }});
+        WithControl([&] { every->Perform(WM_KEYDOWN, VK_DELETE, 0); });
+        EXPECT_EQ(products->RecordCount(), c.recordsLeft) << c.answer;
+    }
 }
 
 bool HasOwnBar(TCustomSkinGrid& grid, DWORD style) { return (::GetWindowLongA(grid.Handle(), GWL_STYLE) & style) != 0; }
