@@ -346,18 +346,11 @@ void TCustomSkinGrid::Paint(HDC dc) {
     const int width = ClientWidth(), height = ClientHeight();
     const int indicator = IndicatorWidth(), title = TitleHeight();
     const int columns = static_cast<int>(columns_.size());
-    auto drawRow = [&](int top, auto drawCell) {
-        int x = indicator;
-        for (int c = leftColumn_; c < columns && x < width; ++c) {
-            int w = ColumnWidth(c);
-            drawCell(RECT{x, top, x + w, top + (top == 0 && title ? title : rowHeight_)}, c);
-            x += w;
-        }
-        return x;
-    };
     if (title) {
         if (indicator) DrawCorner(dc, {0, 0, indicator, title});
-        int x = drawRow(0, [&](const RECT& r, int c) { DrawTitleCell(dc, r, ColumnTitle(c)); });
+        int x = indicator;
+        for (int c = leftColumn_; c < columns && x < width; x += ColumnWidth(c), ++c)
+            DrawTitleCell(dc, {x, 0, x + ColumnWidth(c), title}, ColumnTitle(c));
         if (x < width) DrawEmptyArea(dc, {x, 0, width, title});
     }
     TDataSet* data = link_.Active() ? DataSet() : nullptr;
