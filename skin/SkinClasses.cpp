@@ -3,6 +3,7 @@
 #include "skin/TbsCompressedStoredSkin.h"
 #include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinButton.h"
+#include "skin/TbsSkinComboBox.h"
 #include "skin/TbsSkinData.h"
 #include "skin/TbsSkinPanel.h"
 #include "skin/TbsSkinStdLabel.h"
@@ -17,6 +18,7 @@ const ComponentClassList& SkinComponentClasses() {
         ClassEntry<TbsSkinPanel>("TbsSkinPanel"),
         ClassEntry<TbsSkinButton>("TbsSkinButton"),
         ClassEntry<TbsSkinStdLabel>("TbsSkinStdLabel"),
+        ClassEntry<TbsSkinComboBox>("TbsSkinComboBox"),
     };
     return classes;
 }

@@ -12,6 +12,7 @@
 #include "skin/TbsCompressedStoredSkin.h"
 #include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinButton.h"
+#include "skin/TbsSkinComboBox.h"
 #include "skin/TbsSkinPanel.h"
 #include "skin/TbsSkinData.h"
 #include "skin/TbsStoredSkin.h"
@@ -386,4 +387,126 @@ TEST(SkinForm, AReleaseAwayFromThePressedButtonDoesNothing) {
     ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
     Pump();
     EXPECT_TRUE(::IsWindowVisible(wnd));
+}
+
+namespace {
+
+// Twenty entries "e0".."e19", item 5 chosen; changes recorded by the form's handler.
+std::string ChooserDefinition() {
+    std::string items;
+    for (int i = 0; i < 20; ++i) items += " 'e" + std::to_string(i) + "'";
+    return Definition(R"(
+  object bsSkinComboBox1: TbsSkinComboBox
+    Left = 10
+    Top = 10
+    Width = 120
+    Height = 20
+    SkinData = bsSkinData1
+    SkinDataName = 'combobox'
+    ItemIndex = 5
+    Items.Strings = ()" + items + R"()
+    OnChange = Clicked
+  end
+)");
+}
+
+}  // namespace
+
+TEST(SkinComboBox, TheStoredIndexChoosesItsEntryWithoutAChange) {
+    SkinnedForm form(ChooserDefinition());
+    auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->ItemIndex(), 5);
+    EXPECT_EQ(combo->Text(), "e5");
+    EXPECT_EQ(form.clicks, 0);
+}
+
+TEST(SkinComboBox, KeysAndWheelStepThroughTheEntries) {
+    struct Case { WORD key; int wheel; int from, to; } cases[] = {
+        {VK_UP, 0, 5, 4},     {VK_LEFT, 0, 5, 4},  {VK_DOWN, 0, 5, 6},   {VK_RIGHT, 0, 5, 6},
+        {VK_UP, 0, 0, 0},     {VK_DOWN, 0, 19, 19},
+        {VK_PRIOR, 0, 15, 6}, {VK_PRIOR, 0, 8, 0}, {VK_NEXT, 0, 5, 12},  {VK_NEXT, 0, 15, 19},
+        {0, -WHEEL_DELTA, 5, 6}, {0, WHEEL_DELTA, 5, 4}, {0, -2 * WHEEL_DELTA, 5, 7}, {0, WHEEL_DELTA, 0, 0},
+    };
+    SkinnedForm form(ChooserDefinition());
+    form.Show();
+    auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+    HWND wnd = combo->Handle();
+    for (const Case& c : cases) {
+        combo->SetItemIndex(c.from);
+        form.clicks = 0;
+        if (c.key) ::SendMessageA(wnd, WM_KEYDOWN, c.key, 0);
+        else ::SendMessageA(wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, c.wheel), 0);
+        EXPECT_EQ(combo->ItemIndex(), c.to) << "key " << c.key << " wheel " << c.wheel << " from " << c.from;
+        EXPECT_EQ(combo->Text(), "e" + std::to_string(c.to));
+        EXPECT_EQ(form.clicks, c.from == c.to ? 0 : 1) << "key " << c.key << " from " << c.from;
+    }
+}
+
+TEST(SkinComboBox, SettingTheIndexChangesOnlyWhenTheTextChanges) {
+    SkinnedForm form(ChooserDefinition());
+    auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+    struct Case { int set, index; const char* text; int changes; } cases[] = {
+        {5, 5, "e5", 0}, {20, 5, "e5", 0}, {-7, 5, "e5", 0}, {7, 7, "e7", 1}, {-1, -1, "e7", 0}, {7, 7, "e7", 0},
+    };
+    for (const Case& c : cases) {
+        form.clicks = 0;
+        combo->SetItemIndex(c.set);
+        EXPECT_EQ(combo->ItemIndex(), c.index) << c.set;
+        EXPECT_EQ(combo->Text(), c.text) << c.set;
+        EXPECT_EQ(form.clicks, c.changes) << c.set;
+    }
+    combo->SetItems({"x", "e7"});
+    combo->SetItemIndex(1);
+    EXPECT_EQ(form.clicks, 0) << "an entry with the label already shown runs nothing";
+}
+
+TEST(SkinComboBox, TypingChangesNothingAndEnterPicksInTheOpenList) {
+    SkinnedForm form(ChooserDefinition());
+    form.Show();
+    auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+    HWND wnd = combo->Handle();
+    ::SendMessageA(wnd, WM_CHAR, 'x', 0);
+    ::SendMessageA(wnd, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(combo->Text(), "e5");
+    EXPECT_FALSE(combo->DroppedDown());
+    combo->DropDown();
+    ASSERT_TRUE(combo->DroppedDown());
+    ::SendMessageA(wnd, WM_KEYDOWN, VK_DOWN, 0);
+    ::SendMessageA(wnd, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(combo->ItemIndex(), 5) << "the open list only moves its highlight";
+    ::SendMessageA(wnd, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 7);
+    EXPECT_EQ(form.clicks, 1);
+}
+
+TEST(SkinComboBox, AClickOnARowOfTheOpenListPicksIt) {
+    SkinnedForm form(ChooserDefinition());
+    form.Show();
+    auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+    HWND wnd = combo->Handle();
+    ::SendMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 10));
+    ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(60, 10));
+    ASSERT_TRUE(combo->DroppedDown()) << "a click on the chooser opens its list";
+    // Entry 5 is in view at the top of the list: the third row is entry 2.
+    RECT combo_r, list_r;
+    ::GetWindowRect(wnd, &combo_r);
+    HWND list = nullptr;
+    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (::IsWindowVisible(w) && (::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) &&
+            ::GetWindow(w, GW_OWNER) == form.Handle()) list = w;
+    ASSERT_NE(list, nullptr);
+    ::GetWindowRect(list, &list_r);
+    EXPECT_EQ(list_r.top, combo_r.bottom);
+    EXPECT_EQ(list_r.left, combo_r.left);
+    int rowHeight = form.Find<TbsSkinData>("bsSkinData1")->Painter()->Find("listbox")->Int("ItemHeight", 20);
+    POINT p{list_r.left + 30, list_r.top + (list_r.bottom - list_r.top - 8 * rowHeight) / 2 + 2 * rowHeight + rowHeight / 2};
+    ::ScreenToClient(wnd, &p);
+    ::SendMessageA(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->Text(), "e2");
+    EXPECT_EQ(form.clicks, 1);
 }
