@@ -9,6 +9,7 @@
 #include "data/Field.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
+#include "skin/SkinGridInplaceEdit.h"
 #include "skin/SkinScrollBar.h"
 
 namespace {
@@ -181,6 +182,11 @@ void TCustomSkinGrid::LinkActiveChanged() {
 
 void TCustomSkinGrid::LinkScrolled() {
     if (IsLoading()) return;
+    // The data set posts a pending edit before it moves; the editor's cell is gone.
+    if (editing_ && link_.Active() && !link_.Editing()) {
+        editing_ = false;
+        editor_->SetVisible(false);
+    }
     ScrollToCurrent();
     UpdateScrollBars();
     Invalidate();
@@ -323,6 +329,9 @@ bool TCustomSkinGrid::KeyDown(WORD key, bool shift) {
         case VK_END: data->Last(); return true;
         case VK_LEFT: SelectColumn(selectedColumn_ - 1); return true;
         case VK_RIGHT: SelectColumn(selectedColumn_ + 1); return true;
+        case VK_F2:
+        case VK_RETURN:
+            return StartEdit();
         case VK_DELETE:
             if (::GetKeyState(VK_CONTROL) >= 0) return false;
             DeleteCurrent();
@@ -468,4 +477,49 @@ void TCustomSkinGrid::DeleteCurrent() {
         ::MessageBoxA(handle_, "Delete record?", "Confirm", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     data->Delete();
+}
+
+bool TCustomSkinGrid::CanEditCell() const {
+    if (!HasOption(TDBGridOption::dgEditing) || ReadOnly() || !link_.Active() || columns_.empty()) return false;
+    TField* field = columns_[selectedColumn_].field;
+    return field && !field->ReadOnly() && DataSet()->CanModify() && !DataSet()->IsEmpty();
+}
+
+RECT TCustomSkinGrid::CellRect(int record, int column) const {
+    int x = IndicatorWidth();
+    for (int c = leftColumn_; c < column; ++c) x += ColumnWidth(c);
+    int y = TitleHeight() + (record - topRow_) * rowHeight_;
+    return {x, y, x + ColumnWidth(column), y + rowHeight_};
+}
+
+bool TCustomSkinGrid::StartEdit() {
+    if (editing_ || !CanEditCell() || !link_.Edit()) return false;
+    if (!editor_) {
+        editor_ = TComponent::Create<SkinGridInplaceEdit>(this);
+        editor_->SetParent(this);
+        editor_->OnFinish = [this](bool keep) { FinishEdit(keep); };
+    }
+    RECT r = CellRect(CurrentRecord(), selectedColumn_);
+    editor_->SetBounds(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+    editor_->SetText(columns_[selectedColumn_].field->Text());
+    editing_ = true;
+    editor_->SetVisible(true);
+    editor_->SetFocus();
+    editor_->SelectAll();
+    return true;
+}
+
+void TCustomSkinGrid::FinishEdit(bool keep) {
+    if (!editing_) return;
+    editing_ = false;
+    editor_->SetVisible(false);
+    if (::GetFocus() == editor_->Handle()) ::SetFocus(handle_);
+    if (!link_.Editing()) return;
+    if (keep) {
+        columns_[selectedColumn_].field->SetText(editor_->Text());
+        DataSet()->Post();
+    } else {
+        DataSet()->Cancel();
+    }
+    Invalidate();
 }

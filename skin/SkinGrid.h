@@ -21,6 +21,7 @@
 class TDataSource;
 class TDataSet;
 class TbsSkinScrollBar;
+class SkinGridInplaceEdit;
 
 enum class TDBGridOption {
     dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
@@ -61,6 +62,13 @@ public:
     // The record under a client point, or -1.
     int RecordAt(int y) const;
     int ColumnAt(int x) const;
+
+    // In-place editing (dgEditing, not read-only): F2 or Enter edits the selected cell of the
+    // current row; Enter posts the row, Escape cancels it.
+    bool CanEditCell() const;
+    bool EditorMode() const { return editing_; }
+    bool StartEdit();
+    SkinGridInplaceEdit* InplaceEditor() const { return editor_; }
 
     TbsSkinScrollBar* HScrollBar() const { return hBar_; }
     TbsSkinScrollBar* VScrollBar() const { return vBar_; }
@@ -122,6 +130,8 @@ private:
     void BarChanged(bool vertical);
     void UpdateOwnScrollBars();
     void DeleteCurrent();
+    void FinishEdit(bool keep);
+    RECT CellRect(int record, int column) const;
     void OwnScroll(bool vertical, WORD code);
 
     SkinGridDataLink link_;
@@ -135,4 +145,6 @@ private:
     TbsSkinScrollBar* hBar_ = nullptr;
     TbsSkinScrollBar* vBar_ = nullptr;
     bool updatingBars_ = false;
+    SkinGridInplaceEdit* editor_ = nullptr;
+    bool editing_ = false;
 };

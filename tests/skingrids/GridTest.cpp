@@ -17,6 +17,9 @@
 #include "skin/DBGrid.h"
 #include "skin/GridClasses.h"
 #include "skin/SkinClasses.h"
+#include "data/Field.h"
+#include "framework/Edit.h"
+#include "skin/SkinGridInplaceEdit.h"
 #include "skin/SkinScrollBar.h"
 #include "skin/TbsSkinData.h"
 #include "tests/support/TimerScript.h"
@@ -266,6 +269,30 @@ TEST_F(Grids, CtrlDeleteAsksFirstAndAReadOnlyGridDeletesNothing) {
         WithControl([&] { every->Perform(WM_KEYDOWN, VK_DELETE, 0); });
         EXPECT_EQ(products->RecordCount(), c.recordsLeft) << c.answer;
     }
+}
+
+TEST_F(Grids, F2EditsTheCellAndEnterPostsIt) {
+    products->SetData(Products(3));
+    chosen->Perform(WM_KEYDOWN, VK_F2, 0);
+    ASSERT_TRUE(chosen->EditorMode());
+    EXPECT_EQ(chosen->InplaceEditor()->Text(), "Name 0");
+    chosen->InplaceEditor()->SetText("Renamed");
+    chosen->InplaceEditor()->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(chosen->EditorMode());
+    EXPECT_EQ(products->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(products->DisplayTextAt(0, products->FieldByName("PROD_NAME")->Index()), "Renamed");
+
+    chosen->Perform(WM_KEYDOWN, VK_F2, 0);
+    chosen->InplaceEditor()->SetText("Dropped");
+    chosen->InplaceEditor()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(products->DisplayTextAt(0, products->FieldByName("PROD_NAME")->Index()), "Renamed");
+}
+
+TEST_F(Grids, AReadOnlyGridRefusesToEdit) {
+    products->SetData(Products(3));
+    groups->Perform(WM_KEYDOWN, VK_F2, 0);
+    EXPECT_FALSE(groups->EditorMode());
+    EXPECT_EQ(products->State(), TDataSetState::dsBrowse);
 }
 
 bool HasOwnBar(TCustomSkinGrid& grid, DWORD style) { return (::GetWindowLongA(grid.Handle(), GWL_STYLE) & style) != 0; }
