@@ -1,7 +1,11 @@
 #include "FrmSearch/FormSearch.h"
 
 #include "FrmSearch/QueryTexts.h"
+#include "DBSearch/SearchEdit.h"
 #include "appserver/AppServerClasses.h"
+#include "editors/EditorClasses.h"
+#include "skin/GridClasses.h"
+#include "skin/SkinClasses.h"
 #include "data/DataClasses.h"
 #include "data/Field.h"
 #include "framework/FormBindings.h"
@@ -18,10 +22,49 @@ namespace {
 const TFormBindings<TFormSearch>& Bindings() {
     static const TFormBindings<TFormSearch> bindings = [] {
         TFormBindings<TFormSearch> b;
-        b.Member("bsSkinButton1", &TFormSearch::bsSkinButton1)
+        b.Member("bsSkinPanel1", &TFormSearch::bsSkinPanel1)
+            .Member("bsSkinPanel2", &TFormSearch::bsSkinPanel2)
+            .Member("bsSkinPageControl1", &TFormSearch::bsSkinPageControl1)
+            .Member("bsSkinTabSheet1", &TFormSearch::bsSkinTabSheet1)
+            .Member("bsSkinPanel4", &TFormSearch::bsSkinPanel4)
+            .Member("bsSkinStdLabel1", &TFormSearch::bsSkinStdLabel1)
+            .Member("bsSkinComboBox1", &TFormSearch::bsSkinComboBox1)
+            .Member("SearchEdit1", &TFormSearch::SearchEdit1)
+            .Member("dxSpinEdit1", &TFormSearch::dxSpinEdit1)
+            .Member("bsSkinPanel5", &TFormSearch::bsSkinPanel5)
+            .Member("bsSkinScrollBar2", &TFormSearch::bsSkinScrollBar2)
+            .Member("bsSkinDBGrid1", &TFormSearch::bsSkinDBGrid1)
+            .Member("bsSkinScrollBar5", &TFormSearch::bsSkinScrollBar5)
+            .Member("bsSkinPanel9", &TFormSearch::bsSkinPanel9)
+            .Member("DBGrid1", &TFormSearch::DBGrid1)
+            .Member("bsSkinTabSheet2", &TFormSearch::bsSkinTabSheet2)
+            .Member("bsSkinPanel6", &TFormSearch::bsSkinPanel6)
+            .Member("bsSkinMenuSpeedButton1", &TFormSearch::bsSkinMenuSpeedButton1)
+            .Member("bsSkinStdLabel2", &TFormSearch::bsSkinStdLabel2)
+            .Member("bsSkinComboBox2", &TFormSearch::bsSkinComboBox2)
+            .Member("bsSkinComboBox3", &TFormSearch::bsSkinComboBox3)
+            .Member("bsSkinButton3", &TFormSearch::bsSkinButton3)
+            .Member("bsSkinEdit1", &TFormSearch::bsSkinEdit1)
+            .Member("bsSkinButton4", &TFormSearch::bsSkinButton4)
+            .Member("bsSkinPanel7", &TFormSearch::bsSkinPanel7)
+            .Member("Memo1", &TFormSearch::Memo1)
+            .Member("bsSkinPanel8", &TFormSearch::bsSkinPanel8)
+            .Member("bsSkinDBGrid2", &TFormSearch::bsSkinDBGrid2)
+            .Member("bsSkinScrollBar3", &TFormSearch::bsSkinScrollBar3)
+            .Member("bsSkinScrollBar4", &TFormSearch::bsSkinScrollBar4)
+            .Member("bsSkinPanel3", &TFormSearch::bsSkinPanel3)
+            .Member("bsSkinButton1", &TFormSearch::bsSkinButton1)
             .Member("bsSkinButton2", &TFormSearch::bsSkinButton2)
             .Member("ClientDataSet1", &TFormSearch::ClientDataSet1)
             .Member("DataSource1", &TFormSearch::DataSource1)
+            .Member("bsBusinessSkinForm1", &TFormSearch::bsBusinessSkinForm1)
+            .Member("bsSkinData1", &TFormSearch::bsSkinData1)
+            .Member("bsCompressedStoredSkin1", &TFormSearch::bsCompressedStoredSkin1)
+            .Member("bsStoredSkin1", &TFormSearch::bsStoredSkin1)
+            .Member("bsSkinPopupMenu1", &TFormSearch::bsSkinPopupMenu1)
+            .Member("WHERE1", &TFormSearch::WHERE1)
+            .Member("AND1", &TFormSearch::AND1)
+            .Member("OR1", &TFormSearch::OR1)
             .Member("DCOMConnection1", &TFormSearch::DCOMConnection1)
             .Member("ClientDataSet2", &TFormSearch::ClientDataSet2)
             .Member("DataSource2", &TFormSearch::DataSource2)
@@ -44,7 +87,8 @@ std::string TFormSearch::DefinitionText() {
 
 const std::vector<const ComponentClassList*>& TFormSearch::DefinitionClasses() {
     static const std::vector<const ComponentClassList*> classes = {
-        &FrameworkComponentClasses(), &DataComponentClasses(), &AppServerComponentClasses()};
+        &FrameworkComponentClasses(), &DataComponentClasses(),  &SkinComponentClasses(), &GridComponentClasses(),
+        &EditorComponentClasses(),    &AppServerComponentClasses(), &SearchComponentClasses()};
     return classes;
 }
 
@@ -82,6 +126,20 @@ void TFormSearch::FormCreate(TComponent* sender) {
     RunText(ClientDataSet1, ProbeQuery(FirstCount, SkipCount, TableName));
     BuildFieldCatalogue();
     ClientDataSet1->Close();
+    FillFieldChoosers();
+    bsSkinComboBox1->SetItemIndex(0);
+    CurrentField = ClientDataSet1->Fields(bsSkinComboBox1->ItemIndex())->FullName();
+}
+
+void TFormSearch::FillFieldChoosers() {
+    bsSkinComboBox1->ClearItems();
+    bsSkinComboBox2->ClearItems();
+    // A chooser's index is a catalogue position: both list the catalogue's labels in order.
+    for (int i = 0; i < CDS_Field->FieldCount(); ++i) {
+        std::string label = CDS_Field->Fields(i)->DisplayLabel();
+        bsSkinComboBox1->AddItem(label);
+        bsSkinComboBox2->AddItem(label);
+    }
 }
 
 void TFormSearch::BuildFieldCatalogue() {

@@ -9,7 +9,26 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "appserver/DCOMConnection.h"
-#include "framework/Button.h"
+#include "DBSearch/SearchEdit.h"
+#include "editors/dxSpinEdit.h"
+#include "framework/Memo.h"
+#include "skin/DBGrid.h"
+#include "skin/SkinPopupMenu.h"
+#include "skin/SkinScrollBar.h"
+#include "skin/TbsCompressedStoredSkin.h"
+#include "skin/TbsSkinBusinessSkinForm.h"
+#include "skin/TbsSkinButton.h"
+#include "skin/TbsSkinComboBox.h"
+#include "skin/TbsSkinData.h"
+#include "skin/TbsSkinDBGrid.h"
+#include "skin/TbsSkinEdit.h"
+#include "skin/SkinMenuSpeedButton.h"
+#include "skin/TbsSkinPageControl.h"
+#include "skin/TbsSkinPanel.h"
+#include "skin/TbsSkinStdLabel.h"
+#include "skin/TbsSkinTabSheet.h"
+#include "skin/TbsStoredSkin.h"
+#include "skin/MenuItem.h"
 #include "framework/Form.h"
 
 // Library-wide values: empty or zero when the library has just been loaded.
@@ -32,14 +51,54 @@ public:
     static std::unique_ptr<TFormSearch> Construct();
     static std::unique_ptr<TFormSearch> Construct(std::string_view definition);
 
-    TButton* bsSkinButton1 = nullptr;
-    TButton* bsSkinButton2 = nullptr;
+    // Every control and component of the definition, in definition order.
+    TbsSkinPanel* bsSkinPanel1 = nullptr;
+    TbsSkinPanel* bsSkinPanel2 = nullptr;
+    TbsSkinPageControl* bsSkinPageControl1 = nullptr;
+    TbsSkinTabSheet* bsSkinTabSheet1 = nullptr;
+    TbsSkinPanel* bsSkinPanel4 = nullptr;
+    TbsSkinStdLabel* bsSkinStdLabel1 = nullptr;
+    TbsSkinComboBox* bsSkinComboBox1 = nullptr;
+    TSearchEdit* SearchEdit1 = nullptr;
+    TdxSpinEdit* dxSpinEdit1 = nullptr;
+    TbsSkinPanel* bsSkinPanel5 = nullptr;
+    TbsSkinScrollBar* bsSkinScrollBar2 = nullptr;
+    TbsSkinDBGrid* bsSkinDBGrid1 = nullptr;
+    TbsSkinScrollBar* bsSkinScrollBar5 = nullptr;
+    TbsSkinPanel* bsSkinPanel9 = nullptr;
+    TDBGrid* DBGrid1 = nullptr;
+    TbsSkinTabSheet* bsSkinTabSheet2 = nullptr;
+    TbsSkinPanel* bsSkinPanel6 = nullptr;
+    TbsSkinMenuSpeedButton* bsSkinMenuSpeedButton1 = nullptr;
+    TbsSkinStdLabel* bsSkinStdLabel2 = nullptr;
+    TbsSkinComboBox* bsSkinComboBox2 = nullptr;
+    TbsSkinComboBox* bsSkinComboBox3 = nullptr;
+    TbsSkinButton* bsSkinButton3 = nullptr;
+    TbsSkinEdit* bsSkinEdit1 = nullptr;
+    TbsSkinButton* bsSkinButton4 = nullptr;
+    TbsSkinPanel* bsSkinPanel7 = nullptr;
+    TMemo* Memo1 = nullptr;
+    TbsSkinPanel* bsSkinPanel8 = nullptr;
+    TbsSkinDBGrid* bsSkinDBGrid2 = nullptr;
+    TbsSkinScrollBar* bsSkinScrollBar3 = nullptr;
+    TbsSkinScrollBar* bsSkinScrollBar4 = nullptr;
+    TbsSkinPanel* bsSkinPanel3 = nullptr;
+    TbsSkinButton* bsSkinButton1 = nullptr;
+    TbsSkinButton* bsSkinButton2 = nullptr;
     TClientDataSet* ClientDataSet1 = nullptr;  // the product list
     TDataSource* DataSource1 = nullptr;
+    TbsSkinBusinessSkinForm* bsBusinessSkinForm1 = nullptr;
+    TbsSkinData* bsSkinData1 = nullptr;
+    TbsCompressedStoredSkin* bsCompressedStoredSkin1 = nullptr;
+    TbsStoredSkin* bsStoredSkin1 = nullptr;
+    TbsSkinPopupMenu* bsSkinPopupMenu1 = nullptr;
+    TMenuItem* WHERE1 = nullptr;
+    TMenuItem* AND1 = nullptr;
+    TMenuItem* OR1 = nullptr;
     TDCOMConnection* DCOMConnection1 = nullptr;
     TClientDataSet* ClientDataSet2 = nullptr;  // the group list
     TDataSource* DataSource2 = nullptr;
-    TClientDataSet* CDS_Field = nullptr;       // the field catalogue
+    TClientDataSet* CDS_Field = nullptr;  // the field catalogue
 
     void FormCreate(TComponent* sender);
     void FormClose(TComponent* sender);
@@ -59,6 +118,8 @@ private:
     static void RunText(TClientDataSet* dataSet, const std::string& text);
     // The probe's whole result becomes the field catalogue, labelled like the product record.
     void BuildFieldCatalogue();
+    // Both field choosers list the catalogue's labels, the quick-search one first.
+    void FillFieldChoosers();
     // The product ID of the current product row, or the empty text.
     std::string CurrentProductId() const;
 };

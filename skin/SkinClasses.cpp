@@ -5,8 +5,11 @@
 #include "skin/TbsSkinButton.h"
 #include "skin/TbsSkinComboBox.h"
 #include "skin/TbsSkinData.h"
+#include "skin/TbsSkinEdit.h"
+#include "skin/TbsSkinPageControl.h"
 #include "skin/TbsSkinPanel.h"
 #include "skin/TbsSkinStdLabel.h"
+#include "skin/TbsSkinTabSheet.h"
 #include "skin/TbsStoredSkin.h"
 
 const ComponentClassList& SkinComponentClasses() {
@@ -19,6 +22,9 @@ const ComponentClassList& SkinComponentClasses() {
         ClassEntry<TbsSkinButton>("TbsSkinButton"),
         ClassEntry<TbsSkinStdLabel>("TbsSkinStdLabel"),
         ClassEntry<TbsSkinComboBox>("TbsSkinComboBox"),
+        ClassEntry<TbsSkinPageControl>("TbsSkinPageControl"),
+        ClassEntry<TbsSkinTabSheet>("TbsSkinTabSheet"),
+        ClassEntry<TbsSkinEdit>("TbsSkinEdit"),
     };
     return classes;
 }

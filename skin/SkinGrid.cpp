@@ -161,7 +161,8 @@ void TCustomSkinGrid::Loaded() {
 }
 
 void TCustomSkinGrid::BindColumns() {
-    TDataSet* data = link_.Active() ? DataSet() : nullptr;
+    // A data set's fixed fields exist while it is closed too: the titles show their labels.
+    TDataSet* data = DataSet();
     if (!storedColumns_) {
         columns_.clear();
         if (data)

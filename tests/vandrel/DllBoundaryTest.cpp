@@ -57,11 +57,32 @@ HWND FindChildWithText(HWND parent, const std::string& utf8) {
     return search.wnd;
 }
 
+// A left click in the middle of the button with that caption, as the mouse gives it.
 void Press(HWND dialog, const char* captionUtf8) {
     HWND button = FindChildWithText(dialog, captionUtf8);
     ASSERT_NE(button, nullptr) << "no button " << captionUtf8;
-    ::SendMessageA(button, BM_CLICK, 0, 0);
+    RECT r;
+    ::GetClientRect(button, &r);
+    LPARAM middle = MAKELPARAM(r.right / 2, r.bottom / 2);
+    ::SendMessageA(button, WM_MOUSEMOVE, 0, middle);
+    ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    ::SendMessageA(button, WM_LBUTTONUP, 0, middle);
 }
+
+// Ends a run that a faulty step left open, so a failure shows as a failure and not a hang.
+class Watchdog {
+public:
+    Watchdog() { timer_ = ::SetTimer(nullptr, 0, 15000, Fire); }
+    ~Watchdog() { ::KillTimer(nullptr, timer_); }
+    static inline bool fired = false;
+
+private:
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR, DWORD) {
+        fired = true;
+        ::PostQuitMessage(0);
+    }
+    UINT_PTR timer_;
+};
 
 void PressKey(WORD key) {
     INPUT input[2] = {};
@@ -73,9 +94,16 @@ void PressKey(WORD key) {
 
 class DllBoundary : public ::testing::Test {
 protected:
-    void SetUp() override { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    void TearDown() override { ::CoUninitialize(); }
+    void SetUp() override {
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        Watchdog::fired = false;
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Watchdog::fired) << "a dialog stayed open until the watchdog ended it";
+        ::CoUninitialize();
+    }
     HostWindow host;
+    Watchdog watchdog;
 };
 
 }  // namespace
