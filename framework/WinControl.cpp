@@ -355,6 +355,14 @@ void TWinControl::PaintBackground(HDC dc, const RECT& rect) {
     ::DeleteObject(brush);
 }
 
+void TWinControl::PaintBackgroundBehind(HDC dc, const TControl& child) {
+    int saved = ::SaveDC(dc);
+    ::OffsetViewportOrgEx(dc, -child.Left(), -child.Top(), nullptr);
+    RECT client{0, 0, ClientWidth(), ClientHeight()};
+    PaintBackground(dc, client);
+    ::RestoreDC(dc, saved);
+}
+
 void TWinControl::PaintControls(HDC dc) {
     for (TControl* c : controls_) {
         if (c->IsWindowed() || !c->Visible()) continue;

@@ -67,6 +67,9 @@ public:
     std::string Text() const override;
     void Invalidate() override;
     void Update();
+    // Paints this control's background as it lies behind `child`, into the child's own DC, for
+    // children whose faces have transparent corners.
+    void PaintBackgroundBehind(HDC dc, const TControl& child);
     // Lays out the aligned children inside the client area.
     virtual void AlignControls();
     virtual RECT AlignRect() const { return ClientRect(); }

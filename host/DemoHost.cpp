@@ -5,7 +5,10 @@
 //   DemoHost.exe --console            one lookup; prints "result=<n> id=<text>" or "failure=<message>"
 //   DemoHost.exe --screenshot FILE    one lookup without a person: once the dialog has painted,
 //                                     saves the screen as a PNG, ends the dialog with Cancel, exits 0
+//   DemoHost.exe --screenshot-pages PREFIX   the same for each page of the dialog: PREFIX-1.png,
+//                                     PREFIX-2.png
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 
 #include <cstdio>
@@ -24,6 +27,7 @@ struct HostState {
     HWND window = nullptr;
     HWND resultField = nullptr;
     std::string screenshotPath;
+    bool everyPage = false;  // screenshotPath is then a prefix
     bool screenshotFailed = false;
 } host;
 
@@ -50,19 +54,52 @@ BOOL CALLBACK FindDialog(HWND wnd, LPARAM found) {
     return TRUE;
 }
 
+void SaveDialogPicture(HWND dialog, const std::string& path) {
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::GdiFlush();
+    ::Sleep(200);
+    try {
+        SaveScreenAsPng(path);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "screenshot failed: %s\n", e.what());
+        host.screenshotFailed = true;
+    }
+}
+
+struct PageSearch { std::wstring caption; HWND page = nullptr; };
+
+BOOL CALLBACK FindPage(HWND wnd, LPARAM data) {
+    auto* search = reinterpret_cast<PageSearch*>(data);
+    wchar_t text[64] = {};
+    ::GetWindowTextW(wnd, text, 64);
+    if (search->caption == text) {
+        search->page = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The page control answers the tab control's selection message; its pages are its children.
+bool ShowPage(HWND dialog, const wchar_t* caption, int index) {
+    PageSearch search{caption};
+    ::EnumChildWindows(dialog, FindPage, reinterpret_cast<LPARAM>(&search));
+    if (!search.page) return false;
+    ::SendMessageW(::GetParent(search.page), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    return true;
+}
+
 void CALLBACK TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD) {
     HWND dialog = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog) return;  // not shown yet: try again at the next tick
     ::KillTimer(nullptr, id);
-    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ::GdiFlush();
-    ::Sleep(200);
-    try {
-        SaveScreenAsPng(host.screenshotPath);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "screenshot failed: %s\n", e.what());
-        host.screenshotFailed = true;
+    if (!host.everyPage) {
+        SaveDialogPicture(dialog, host.screenshotPath);
+    } else {
+        SaveDialogPicture(dialog, host.screenshotPath + "-1.png");
+        if (ShowPage(dialog, L"多功查詢", 1)) SaveDialogPicture(dialog, host.screenshotPath + "-2.png");
+        else host.screenshotFailed = true;
+        ShowPage(dialog, L"快速查詢", 0);
     }
     ::PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
@@ -141,8 +178,12 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--console") console = true;
         else if (arg == "--screenshot" && i + 1 < argc) host.screenshotPath = argv[++i];
+        else if (arg == "--screenshot-pages" && i + 1 < argc) {
+            host.screenshotPath = argv[++i];
+            host.everyPage = true;
+        }
         else {
-            std::fprintf(stderr, "usage: DemoHost [--console | --screenshot FILE]\n");
+            std::fprintf(stderr, "usage: DemoHost [--console | --screenshot FILE | --screenshot-pages PREFIX]\n");
             return 64;
         }
     }

@@ -58,6 +58,10 @@ LRESULT TbsSkinMenuSpeedButton::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+void TbsSkinMenuSpeedButton::PaintBackground(HDC dc, const RECT& rect) {
+    if (Parent()) Parent()->PaintBackgroundBehind(dc, *this);  // behind the face's corners
+}
+
 void TbsSkinMenuSpeedButton::Paint(HDC dc) {
     RECT r{0, 0, Width(), Height()};
     if (const SkinElement* element = Element())

@@ -25,6 +25,7 @@ public:
 
 protected:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void PaintBackground(HDC dc, const RECT& rect) override;
     void Paint(HDC dc) override;
 
 private:

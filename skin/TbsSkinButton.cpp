@@ -15,6 +15,11 @@ SkinState TbsSkinButton::State() const {
     return DrawState(down, pointerIn_);
 }
 
+void TbsSkinButton::PaintBackground(HDC dc, const RECT& rect) {
+    // The face's rounded corners show what lies behind the button.
+    if (Parent()) Parent()->PaintBackgroundBehind(dc, *this);
+}
+
 void TbsSkinButton::Paint(HDC dc) {
     RECT r;
     ::GetClientRect(handle_, &r);

@@ -177,6 +177,10 @@ void TbsSkinComboBox::MouseUpAt(POINT client) {
     Choose(row);
 }
 
+void TbsSkinComboBox::PaintBackground(HDC dc, const RECT& rect) {
+    if (Parent()) Parent()->PaintBackgroundBehind(dc, *this);  // behind the frame's corners
+}
+
 void TbsSkinComboBox::Paint(HDC dc) {
     RECT r;
     ::GetClientRect(handle_, &r);

@@ -37,7 +37,7 @@ public:
 
 protected:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
-    void PaintBackground(HDC dc, const RECT& rect) override {}
+    void PaintBackground(HDC dc, const RECT& rect) override;
     void Paint(HDC dc) override;
     bool KeyDown(WORD key, bool shift) override;
     bool KeyPress(char& key) override { return true; }  // nothing can be typed

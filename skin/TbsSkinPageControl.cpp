@@ -1,5 +1,6 @@
 #include "skin/TbsSkinPageControl.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include "framework/DefinitionValue.h"
@@ -129,7 +130,24 @@ void TbsSkinPageControl::PaintBackground(HDC dc, const RECT& rect) {
                      pages[i] == activePage_ ? SkinState::Active : (Enabled() ? SkinState::Normal : SkinState::Disabled));
 }
 
+int TbsSkinPageControl::ActivePageIndex() const {
+    std::vector<TbsSkinTabSheet*> pages = Pages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i] == activePage_) return static_cast<int>(i);
+    return -1;
+}
+
 LRESULT TbsSkinPageControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // The system tab control's selection messages, so accessibility tools and scripts that
+    // drive tab controls can turn our pages too.
+    if (msg == TCM_GETCURSEL) return ActivePageIndex();
+    if (msg == TCM_SETCURSEL) {
+        int previous = ActivePageIndex();
+        std::vector<TbsSkinTabSheet*> pages = Pages();
+        if (wp >= pages.size()) return -1;
+        SetActivePage(pages[wp]);
+        return previous;
+    }
     if (msg == WM_LBUTTONDOWN) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         HDC dc = ::GetDC(Handle());

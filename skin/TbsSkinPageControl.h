@@ -15,6 +15,7 @@ public:
     std::vector<TbsSkinTabSheet*> Pages() const;
     TbsSkinTabSheet* ActivePage() const { return activePage_; }
     void SetActivePage(TbsSkinTabSheet* page);
+    int ActivePageIndex() const;
     int TabHeight() const { return tabHeight_; }
 
     // Called by the sheets when they join or leave.

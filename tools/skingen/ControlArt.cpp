@@ -105,7 +105,7 @@ void AddButtons(SkinBuild& build, const SharedParts& shared) {
         CopyStates(e, "Face", shared.buttonFace);
         e.Margins("Face", SkinMargins{4, 4, 4, 4}).Transparent("Face");
         CopyStates(e, "Arrow", shared.menuArrow);
-        e.Transparent("Arrow").Value("ArrowWidth", 14);
+        e.Transparent("Arrow").Value("ArrowWidth", 10);  // room for a four-character caption in 67 px
         TextColors(e);
         e.Color("HotFontColor", kAccentDeep).Color("DownFontColor", kText);
     }
