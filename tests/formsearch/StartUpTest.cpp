@@ -44,6 +44,16 @@ TEST_F(StartUp, ProbeThenCatalogueWithTheRecordsLabelsThenTheListClosesAgain) {
         EXPECT_EQ(catalogue->Fields(14)->DisplayLabel(), AnsiFromUtf8(u8"供應商名稱"));
         EXPECT_EQ(catalogue->Fields(15)->DisplayLabel(), "PUT_IT");  // no label: the name
         EXPECT_EQ(catalogue->Fields(58)->FieldName(), "PUT_ID");
+        // Both choosers list the catalogue's labels; the quick-search one shows the first.
+        for (TbsSkinComboBox* chooser : {dialog->bsSkinComboBox1, dialog->bsSkinComboBox2}) {
+            ASSERT_EQ(chooser->Items().size(), 59u);
+            EXPECT_EQ(chooser->Items()[0], AnsiFromUtf8(u8"商品編號"));
+            EXPECT_EQ(chooser->Items()[31], "PD_ITEMID");
+        }
+        EXPECT_EQ(dialog->bsSkinComboBox1->ItemIndex(), 0);
+        EXPECT_EQ(dialog->bsSkinComboBox1->Text(), AnsiFromUtf8(u8"商品編號"));
+        EXPECT_EQ(dialog->bsSkinComboBox2->ItemIndex(), -1);
+        EXPECT_EQ(CurrentField, "PROD_ID");
         EXPECT_EQ(TableName, "PRODUCT");
         EXPECT_EQ(FirstCount, 10);
         EXPECT_EQ(SkipCount, 0);
@@ -65,6 +75,8 @@ TEST_F(StartUp, ARefusedProbeIsShownAndTheDialogStillOpens) {
     EXPECT_EQ(shown, "no such table: PRODUCT.");
     EXPECT_FALSE(dialog->ClientDataSet1->Active());
     EXPECT_FALSE(dialog->CDS_Field->Active());
+    EXPECT_TRUE(dialog->bsSkinComboBox1->Items().empty());
+    EXPECT_TRUE(dialog->bsSkinComboBox2->Items().empty());
     ASSERT_GE(script_.calls.size(), 2u);
     EXPECT_EQ(script_.calls.back().options, 2);  // a refused open still sends the reset
 }
@@ -88,4 +100,23 @@ TEST_F(StartUp, OkConfirmsFieldZeroOfTheCurrentProductOrNothing) {
     dialog->ClientDataSet1->Fields(0)->SetAsString("AB21");
     dialog->bsSkinButton1Click(dialog->bsSkinButton1);
     EXPECT_EQ(SelectedID, "AB21");
+}
+
+TEST_F(StartUp, AFreeQueryWithoutTheProductIdFailsNamingItsLabel) {
+    auto dialog = BuildDialog();
+    script_.packet = ProductPacket(dialog->ClientDataSet1, {"A100"});
+    dialog->DoCreate();
+    PacketColumn name{"PROD_NAME", FieldType::String, 50, false, ""};
+    PacketWriter writer({name});
+    script_.packet = writer.Finish();
+    dialog->ClientDataSet1->Close();
+    dialog->ClientDataSet1->SetCommandText("SELECT PROD_NAME FROM PRODUCT");
+    try {
+        dialog->ClientDataSet1->Open();
+        ADD_FAILURE() << "opened without PROD_ID";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), AnsiFromUtf8(u8"ClientDataSet1: Field '商品編號' not found"));
+    }
+    EXPECT_FALSE(dialog->ClientDataSet1->Active());
+    EXPECT_EQ(script_.calls.back().options, 2);  // and the reset went out
 }
