@@ -69,8 +69,10 @@ function(vandrel_sqlite_target)
   endif()
   add_library(sqlite3_amalgamation STATIC "${dir}/sqlite3.c")
   target_include_directories(sqlite3_amalgamation PUBLIC "${dir}")
+  # Column metadata tells the server which result columns are NOT NULL or the primary key.
   target_compile_definitions(sqlite3_amalgamation PRIVATE SQLITE_THREADSAFE=1
-                             SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_LOAD_EXTENSION)
+                             SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_LOAD_EXTENSION
+                             SQLITE_ENABLE_COLUMN_METADATA)
   target_compile_options(sqlite3_amalgamation PRIVATE -O2 -w)
   set_property(TARGET sqlite3_amalgamation PROPERTY GLOBAL_SQLITE 1)
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything a fresh Debian machine needs to build, run and test Vandrel:
 # the i386 architecture, Wine with its 32-bit part, the mingw-w64 cross compiler, zlib for
-# mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots, and SQLite's amalgamation
-# built from Debian's source package. Idempotent: does nothing when all is already there.
+# mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots, clang with libFuzzer for the
+# packet decoder's fuzz target, and SQLite's amalgamation built from Debian's source package.
+# Idempotent: does nothing when all is already there.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,8 +12,9 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev xvfb xauth
-          fonts-wqy-microhei imagemagick googletest tclsh ninja-build cmake
-          dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev)
+          fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
+          dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev
+          clang libclang-rt-14-dev)
 
 missing_packages() {
     local p
@@ -30,7 +32,8 @@ install_packages() {
         $SUDO dpkg --add-architecture i386
     fi
     $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing \
+        >/tmp/vandrel-setup-apt.log 2>&1 || { cat /tmp/vandrel-setup-apt.log; exit 1; }
 }
 
 enable_source_lists() {
