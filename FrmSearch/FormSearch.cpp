@@ -72,7 +72,11 @@ const TFormBindings<TFormSearch>& Bindings() {
             .Handler("FormCreate", &TFormSearch::FormCreate)
             .Handler("FormClose", &TFormSearch::FormClose)
             .Handler("bsSkinButton1Click", &TFormSearch::bsSkinButton1Click)
-            .Handler("bsSkinButton2Click", &TFormSearch::bsSkinButton2Click);
+            .Handler("bsSkinButton2Click", &TFormSearch::bsSkinButton2Click)
+            .Handler("bsSkinComboBox1Change", &TFormSearch::bsSkinComboBox1Change)
+            .Handler("dxSpinEdit1Change", &TFormSearch::dxSpinEdit1Change)
+            .Handler("ClientDataSet2AfterOpen", &TFormSearch::ClientDataSet2AfterOpen)
+            .Handler("ClientDataSet2AfterScroll", &TFormSearch::ClientDataSet2AfterScroll);
         return b;
     }();
     return bindings;
@@ -113,22 +117,65 @@ void TFormSearch::BindMember(const std::string& name, TComponent* component) {
 
 TNotifyEvent TFormSearch::FindHandler(const std::string& name) { return Bindings().FindHandler(*this, name); }
 
-void TFormSearch::RunText(TClientDataSet* dataSet, const std::string& text) {
+void TFormSearch::RunText(TClientDataSet* dataSet, const std::function<std::string()>& buildText) {
     dataSet->Close();
-    dataSet->SetCommandText(text);
+    dataSet->SetCommandText(buildText());
     dataSet->Open();
+}
+
+std::string TFormSearch::PrefixLengthText() const { return dxSpinEdit1->Text(); }
+
+std::string TFormSearch::CurrentGroupKey() const {
+    if (!ClientDataSet2->Active() || ClientDataSet2->IsEmpty()) return std::string();
+    return ClientDataSet2->Fields(0)->AsString();
+}
+
+void TFormSearch::RunMemberQuery() {
+    std::string key = CurrentGroupKey();
+    RunText(ClientDataSet1, [&] { return MemberQuery(key, CurrentField, PrefixLengthText(), TableName); });
+}
+
+void TFormSearch::ClientDataSet2AfterOpen(TComponent* sender) { RunMemberQuery(); }
+
+void TFormSearch::ClientDataSet2AfterScroll(TComponent* sender) { RunMemberQuery(); }
+
+void TFormSearch::bsSkinComboBox1Change(TComponent* sender) {
+    int i = bsSkinComboBox1->ItemIndex();
+    // The new maximum may rewrite the length text, which re-queries for the previous field.
+    dxSpinEdit1->SetMaxValue(CDS_Field->Fields(i)->Size());
+    CurrentField = CDS_Field->Fields(i)->FullName();
+    RunText(ClientDataSet2, [&] {
+        return GroupQuery(GroupQueryVariant::FieldChange, CurrentField, PrefixLengthText(), TableName);
+    });
+    SearchEdit1->SetDataField(ClientDataSet1->Fields(i)->FullName());
+}
+
+void TFormSearch::dxSpinEdit1Change(TComponent* sender) {
+    RunText(ClientDataSet2, [&] {
+        return GroupQuery(GroupQueryVariant::LengthChange, CurrentField, PrefixLengthText(), TableName);
+    });
 }
 
 void TFormSearch::FormCreate(TComponent* sender) {
     TableName = "PRODUCT";
     FirstCount = 10;
     SkipCount = 0;
-    RunText(ClientDataSet1, ProbeQuery(FirstCount, SkipCount, TableName));
+    RunText(ClientDataSet1, [] { return ProbeQuery(FirstCount, SkipCount, TableName); });
     BuildFieldCatalogue();
     ClientDataSet1->Close();
     FillFieldChoosers();
-    bsSkinComboBox1->SetItemIndex(0);
+    bsSkinComboBox1->SetItemIndex(0);  // runs the field-change handling for the first field
     CurrentField = ClientDataSet1->Fields(bsSkinComboBox1->ItemIndex())->FullName();
+    OpenGroupsAtStartUp(std::string());
+}
+
+void TFormSearch::OpenGroupsAtStartUp(const std::string& rememberedKey) {
+    RunText(ClientDataSet2, [&] {
+        return GroupQuery(GroupQueryVariant::StartUp, CurrentField, PrefixLengthText(), TableName);
+    });
+    // The whole key, letter case and every character as they stand.
+    if (ClientDataSet2->Active() && ClientDataSet2->FieldCount() > 0)
+        ClientDataSet2->Locate(ClientDataSet2->Fields(0)->FieldName(), rememberedKey, TLocateOptions{});
 }
 
 void TFormSearch::FillFieldChoosers() {

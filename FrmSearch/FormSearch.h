@@ -1,6 +1,7 @@
 #pragma once
 // The product lookup dialog and the library-wide values of its unit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,10 @@ public:
     void FormClose(TComponent* sender);
     void bsSkinButton1Click(TComponent* sender);
     void bsSkinButton2Click(TComponent* sender);
+    void bsSkinComboBox1Change(TComponent* sender);
+    void dxSpinEdit1Change(TComponent* sender);
+    void ClientDataSet2AfterOpen(TComponent* sender);
+    void ClientDataSet2AfterScroll(TComponent* sender);
 
     void BindMember(const std::string& name, TComponent* component) override;
     TNotifyEvent FindHandler(const std::string& name) override;
@@ -115,11 +120,20 @@ public:
 
 private:
     // Every query runs the same way: close (the server gets its reset), set the text, open.
-    static void RunText(TClientDataSet* dataSet, const std::string& text);
+    // The text is built after the close, so a text that cannot be built leaves the data set
+    // closed, as a refused one would.
+    static void RunText(TClientDataSet* dataSet, const std::function<std::string()>& buildText);
+    // The products of the group list's current group (none when it has no rows).
+    void RunMemberQuery();
+    // The group key of the current group row, or the empty text.
+    std::string CurrentGroupKey() const;
+    std::string PrefixLengthText() const;
     // The probe's whole result becomes the field catalogue, labelled like the product record.
     void BuildFieldCatalogue();
     // Both field choosers list the catalogue's labels, the quick-search one first.
     void FillFieldChoosers();
+    // The last start-up step: the groups in key order, and the remembered group made current.
+    void OpenGroupsAtStartUp(const std::string& rememberedKey);
     // The product ID of the current product row, or the empty text.
     std::string CurrentProductId() const;
 };

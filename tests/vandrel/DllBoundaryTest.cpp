@@ -84,6 +84,26 @@ private:
     UINT_PTR timer_;
 };
 
+// The search box: the dialog's visible edit 121 pixels wide; it shows the current product's ID.
+std::string SearchBoxText(HWND dialog) {
+    struct Search { HWND wnd = nullptr; } search;
+    struct Visit {
+        static BOOL CALLBACK Child(HWND wnd, LPARAM data) {
+            char cls[16] = {};
+            ::GetClassNameA(wnd, cls, sizeof cls);
+            RECT r;
+            ::GetWindowRect(wnd, &r);
+            if (lstrcmpiA(cls, "Edit") == 0 && ::IsWindowVisible(wnd) && r.right - r.left == 121) {
+                reinterpret_cast<Search*>(data)->wnd = wnd;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    ::EnumChildWindows(dialog, Visit::Child, reinterpret_cast<LPARAM>(&search));
+    return search.wnd ? WindowText(search.wnd) : std::string("(no search box)");
+}
+
 void PressKey(WORD key) {
     INPUT input[2] = {};
     input[0].type = input[1].type = INPUT_KEYBOARD;
@@ -127,6 +147,24 @@ TEST_F(DllBoundary, OkAndCancelResultsAndGetIdBeforeAnyOk) {
         TimerScript script({[&] { Press(FindDialog(host.wnd), u8"取消"); }});
         EXPECT_EQ(library.ShowSearch().result, 0);
     }
+}
+
+TEST_F(DllBoundary, OkConfirmsTheCurrentProductOfTheSampleDatabase) {
+    VandrelLibrary library(VANDREL_DLL);
+    std::string shown;
+    TimerScript script({[&] {
+        HWND dialog = FindDialog(host.wnd);
+        shown = SearchBoxText(dialog);  // the first product of the first group is current
+        Press(dialog, u8"確定");
+    }});
+    EXPECT_EQ(library.ShowSearch().result, -1);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(library.GetID(), shown);
+    {
+        TimerScript cancel({[&] { Press(FindDialog(host.wnd), u8"取消"); }});
+        EXPECT_EQ(library.ShowSearch().result, 0);
+    }
+    EXPECT_EQ(library.GetID(), shown);  // Cancel keeps the ID confirmed before
 }
 
 TEST_F(DllBoundary, CloseRequestsAndQuitEndWithZeroEnterAndEscDoNothing) {
