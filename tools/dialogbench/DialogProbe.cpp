@@ -1,0 +1,172 @@
+#include "tools/dialogbench/DialogProbe.h"
+
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "tools/dialogbench/BenchHost.h"
+
+namespace {
+
+struct TopSearch {
+    HWND except;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitTop(HWND wnd, LPARAM data) {
+    auto* search = reinterpret_cast<TopSearch*>(data);
+    if (wnd != search->except && ::IsWindowVisible(wnd) && ::IsWindowEnabled(wnd)) {
+        search->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string TextOf(HWND wnd) {
+    char text[512] = {};
+    int n = ::GetWindowTextA(wnd, text, sizeof text);
+    return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+struct TextSearch {
+    std::string text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitChildText(HWND wnd, LPARAM data) {
+    auto* search = reinterpret_cast<TextSearch*>(data);
+    if (TextOf(wnd) == search->text) {
+        search->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND wnd, LPARAM data) {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(wnd);
+    return TRUE;
+}
+
+bool WaitsForPaint(HWND wnd) { return ::IsWindowVisible(wnd) && ::GetUpdateRect(wnd, nullptr, FALSE); }
+
+}  // namespace
+
+HWND FindDialog(HWND host) {
+    TopSearch search{host};
+    ::EnumThreadWindows(::GetCurrentThreadId(), VisitTop, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindChildWithText(HWND parent, const std::string& utf8) {
+    TextSearch search{AnsiFromUtf8(utf8)};
+    ::EnumChildWindows(parent, VisitChildText, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool PressButton(HWND dialog, const std::string& captionUtf8) {
+    HWND button = dialog ? FindChildWithText(dialog, captionUtf8) : nullptr;
+    if (!button) return false;
+    RECT r;
+    ::GetClientRect(button, &r);
+    LPARAM middle = MAKELPARAM(r.right / 2, r.bottom / 2);
+    ::SendMessageA(button, WM_MOUSEMOVE, 0, middle);
+    ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    ::SendMessageA(button, WM_LBUTTONUP, 0, middle);
+    return true;
+}
+
+bool DialogSettled(HWND dialog) {
+    if (!dialog || !::IsWindowVisible(dialog) || WaitsForPaint(dialog)) return false;
+    std::vector<HWND> children;
+    ::EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children)
+        if (WaitsForPaint(child)) return false;
+    return true;
+}
+
+PaintWatch::PaintWatch(HWND host) : host_(host) {
+    current_ = this;
+    DWORD thread = ::GetCurrentThreadId();
+    cbtHook_ = ::SetWindowsHookExA(WH_CBT, Cbt, nullptr, thread);
+    sentHook_ = ::SetWindowsHookExA(WH_CALLWNDPROCRET, AfterSent, nullptr, thread);
+    queueHook_ = ::SetWindowsHookExA(WH_GETMESSAGE, Retrieved, nullptr, thread);
+}
+
+PaintWatch::~PaintWatch() {
+    for (HHOOK hook : {cbtHook_, sentHook_, queueHook_})
+        if (hook) ::UnhookWindowsHookEx(hook);
+    current_ = nullptr;
+}
+
+void PaintWatch::Arm() {
+    dialog_ = nullptr;
+    paintPending_ = false;
+    createdAt_ = shownAt_ = paintedAt_ = 0;
+}
+
+// Start-up is timed from the first top-level window the library creates after Arm.
+LRESULT CALLBACK PaintWatch::Cbt(int code, WPARAM wp, LPARAM lp) {
+    PaintWatch* watch = current_;
+    if (watch && code == HCBT_CREATEWND && watch->createdAt_ == 0) {
+        auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lp);
+        if (!(create->lpcs->style & WS_CHILD) && reinterpret_cast<HWND>(wp) != watch->host_)
+            watch->createdAt_ = NowMs();
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+LRESULT CALLBACK PaintWatch::AfterSent(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && current_) current_->SentReturned(*reinterpret_cast<CWPRETSTRUCT*>(lp));
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+LRESULT CALLBACK PaintWatch::Retrieved(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && wp == PM_REMOVE && current_) current_->Dequeued(*reinterpret_cast<MSG*>(lp));
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// The dialog is the first top-level window other than the host's that is shown after Arm (a
+// drop-down list or an error box may be created earlier, but is not shown first).
+bool PaintWatch::IsShowing(const CWPRETSTRUCT& call) const {
+    if (call.hwnd == host_ || (::GetWindowLongA(call.hwnd, GWL_STYLE) & WS_CHILD)) return false;
+    if (call.message == WM_SHOWWINDOW) return call.wParam != 0;
+    if (call.message == WM_WINDOWPOSCHANGED)
+        return (reinterpret_cast<const WINDOWPOS*>(call.lParam)->flags & SWP_SHOWWINDOW) != 0;
+    return false;
+}
+
+bool PaintWatch::InDialog(HWND wnd) const {
+    return dialog_ && (wnd == dialog_ || ::GetAncestor(wnd, GA_ROOT) == dialog_);
+}
+
+void PaintWatch::CheckPainted() {
+    if (paintedAt_ == 0 && DialogSettled(dialog_)) paintedAt_ = NowMs();
+}
+
+// Shown, and paints sent by UpdateWindow or RedrawWindow, arrive as sent messages.
+void PaintWatch::SentReturned(const CWPRETSTRUCT& call) {
+    if (paintedAt_ > 0) return;
+    if (!dialog_) {
+        if (IsShowing(call)) {
+            dialog_ = call.hwnd;
+            shownAt_ = NowMs();
+        }
+        return;
+    }
+    if (call.message == WM_PAINT && InDialog(call.hwnd)) CheckPainted();
+}
+
+// A queued WM_PAINT is dispatched after this hook sees it; the message posted here comes out
+// of the queue right after that paint returned (posted messages go before the next WM_PAINT),
+// which is when the dialog is checked again.
+void PaintWatch::Dequeued(const MSG& msg) {
+    if (paintedAt_ > 0 || !dialog_) return;
+    if (paintPending_) {
+        paintPending_ = false;
+        CheckPainted();
+        if (paintedAt_ > 0) return;
+    }
+    if (msg.message == WM_PAINT && InDialog(msg.hwnd)) {
+        paintPending_ = true;
+        ::PostMessageA(host_, WM_NULL, 0, 0);
+    }
+}

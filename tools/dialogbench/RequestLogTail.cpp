@@ -1,0 +1,57 @@
+#include "tools/dialogbench/RequestLogTail.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/Win32Handle.h"
+
+namespace {
+
+UniqueHandle OpenShared(const std::string& path) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
+
+double LastFieldMs(const std::string& line) {
+    size_t tab = line.find_last_of('\t');
+    return tab == std::string::npos ? 0.0 : std::strtod(line.c_str() + tab + 1, nullptr);
+}
+
+}  // namespace
+
+RequestLogTail::RequestLogTail(std::string path) : path_(std::move(path)) {}
+
+bool RequestLogTail::Exists() const { return static_cast<bool>(OpenShared(path_)); }
+
+long long RequestLogTail::Size() const {
+    UniqueHandle file = OpenShared(path_);
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size)) return 0;
+    return size.QuadPart;
+}
+
+void RequestLogTail::Mark() { mark_ = Size(); }
+
+RequestLogTail::Added RequestLogTail::SinceMark() const {
+    Added added;
+    UniqueHandle file = OpenShared(path_);
+    if (!file) return added;
+    LARGE_INTEGER at;
+    at.QuadPart = mark_;
+    if (!::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return added;
+    std::string text;
+    char buffer[8192];
+    DWORD got = 0;
+    while (::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        ++added.requests;
+        added.serverMs += LastFieldMs(line);
+    }
+    return added;
+}

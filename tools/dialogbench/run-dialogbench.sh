@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# run-dialogbench.sh [BUILD_DIR]: builds the Windows tree (default build/bench-win), prepares
+# the demo's database and server registration in its prefix, and runs DialogCycles and
+# ShowTime on DISPLAY, or on a private Xvfb when DISPLAY is not set.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BUILD="${1:-$ROOT/build/bench-win}"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --target DialogCycles ShowTime OmbrixServer >/dev/null
+VANDREL_WINRUN="$BUILD/winrun" bash "$ROOT/scripts/prepare-demo.sh" "$BUILD/bin"
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ]; then
+    export DISPLAY=:53
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+    sleep 1
+fi
+cd "$BUILD/bin"
+"$BUILD/winrun" DialogCycles.exe
+"$BUILD/winrun" ShowTime.exe
