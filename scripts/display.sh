@@ -20,7 +20,8 @@ start_private_display() {
 }
 stop_private_display() {
     if [ -n "$XVFB_PID" ]; then
-        WINEPREFIX="$ROOT/build/windows/wineprefix" wineserver -k >/dev/null 2>&1 || true
+        # Wine's programs die with the display; the server of this prefix goes first.
+        WINEPREFIX="${WINEPREFIX:-$ROOT/build/windows/wineprefix}" wineserver -k >/dev/null 2>&1 || true
         kill "$XVFB_PID" >/dev/null 2>&1 || true
         wait "$XVFB_PID" 2>/dev/null || true
     fi

@@ -28,38 +28,15 @@ ensure_prefix() {
     exec 9>&-
 }
 
-XVFB_PID=""
+# The caller's display, else a private Xvfb for this one program.
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 ensure_display() {
-    if [ -n "${DISPLAY:-}" ]; then return 0; fi
-    local n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-            XVFB_PID=$!
-            local i
-            for i in $(seq 1 100); do
-                [ -e "/tmp/.X11-unix/X$n" ] && break
-                sleep 0.05
-            done
-            export DISPLAY=":$n"
-            return 0
-        fi
-    done
-    echo "winrun: no free X display number" >&2
-    exit 1
-}
-
-stop_display() {
-    if [ -n "$XVFB_PID" ]; then
-        wineserver -k >/dev/null 2>&1 || true
-        kill "$XVFB_PID" >/dev/null 2>&1 || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
+    [ -n "${DISPLAY:-}" ] || start_private_display
 }
 
 ensure_prefix
 ensure_display
-trap stop_display EXIT
+trap stop_private_display EXIT
 # Keep one wineserver alive across the many short programs of a test run. Wine's own
 # background programs (services, explorer) start with the first program and live as long as
 # the server: they are started here, away from our output, or a caller that waits for the

@@ -4,26 +4,10 @@
 #include "framework/Form.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
+#include "tests/support/HostWindow.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
-
-// A host window of the test's own, to see what the modal run does to the thread's windows.
-class HostWindow {
-public:
-    HostWindow() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.lpszClassName = "ModalRunTestHost";
-        ::RegisterClassA(&wc);
-        wnd = ::CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        ::SetActiveWindow(wnd);
-    }
-    ~HostWindow() { ::DestroyWindow(wnd); }
-    HWND wnd;
-};
 
 class TestForm : public TForm {
 public:

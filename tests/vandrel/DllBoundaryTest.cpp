@@ -6,27 +6,12 @@
 
 #include <string>
 
+#include "tests/support/HostWindow.h"
 #include "tests/support/TimerScript.h"
 #include "host/VandrelLibrary.h"
 #include "platform/CodePage.h"
 
 namespace {
-
-class HostWindow {
-public:
-    HostWindow() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.lpszClassName = "BoundaryTestHost";
-        ::RegisterClassA(&wc);
-        wnd = ::CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        ::SetActiveWindow(wnd);
-    }
-    ~HostWindow() { ::DestroyWindow(wnd); }
-    HWND wnd;
-};
 
 struct Found { HWND except; HWND wnd = nullptr; };
 
