@@ -31,11 +31,17 @@ void TbsSkinData::SetCompressedStoredSkin(TbsCompressedStoredSkin* stored) {
 }
 
 void TbsSkinData::Apply(std::shared_ptr<const Skin> skin, TComponent* origin) {
-    painter_ = std::make_unique<SkinPainter>(std::move(skin));
+    skin_ = std::move(skin);
+    painter_.reset();
     origin_ = origin;
     // A client may leave the list while repainting; walk a copy.
     std::vector<TbsSkinDataClient*> clients = clients_;
     for (TbsSkinDataClient* client : clients) client->SkinChanged();
+}
+
+const SkinPainter* TbsSkinData::Painter() const {
+    if (!painter_ && skin_) painter_ = std::make_unique<SkinPainter>(skin_);
+    return painter_.get();
 }
 
 void TbsSkinData::AddClient(TbsSkinDataClient* client) {

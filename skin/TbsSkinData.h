@@ -21,8 +21,10 @@ public:
     std::string ClassName() const override { return "TbsSkinData"; }
 
     // The painter of the skin in force, or nullptr while no skin has loaded.
-    const SkinPainter* Painter() const { return painter_.get(); }
-    bool Empty() const { return painter_ == nullptr; }
+    // Made when first drawn with: the plain copy read first is replaced before anything paints,
+    // so its bitmaps are never made.
+    const SkinPainter* Painter() const;
+    bool Empty() const { return skin_ == nullptr; }
     // The stored-skin component whose copy is in force (nullptr: none).
     const TComponent* SkinOrigin() const { return origin_; }
 
@@ -42,7 +44,9 @@ private:
     void Apply(std::shared_ptr<const Skin> skin, TComponent* origin);
     void Link(TComponent* previous, TComponent* next);
 
-    std::unique_ptr<SkinPainter> painter_;
+    std::shared_ptr<const Skin> skin_;
+
+    mutable std::unique_ptr<SkinPainter> painter_;
     TComponent* origin_ = nullptr;
     TbsStoredSkin* storedSkin_ = nullptr;
     TbsCompressedStoredSkin* compressedStoredSkin_ = nullptr;
