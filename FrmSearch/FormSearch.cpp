@@ -76,7 +76,12 @@ const TFormBindings<TFormSearch>& Bindings() {
             .Handler("bsSkinComboBox1Change", &TFormSearch::bsSkinComboBox1Change)
             .Handler("dxSpinEdit1Change", &TFormSearch::dxSpinEdit1Change)
             .Handler("ClientDataSet2AfterOpen", &TFormSearch::ClientDataSet2AfterOpen)
-            .Handler("ClientDataSet2AfterScroll", &TFormSearch::ClientDataSet2AfterScroll);
+            .Handler("ClientDataSet2AfterScroll", &TFormSearch::ClientDataSet2AfterScroll)
+            .Handler("WHERE1Click", &TFormSearch::WHERE1Click)
+            .Handler("AND1Click", &TFormSearch::AND1Click)
+            .Handler("OR1Click", &TFormSearch::OR1Click)
+            .Handler("bsSkinButton3Click", &TFormSearch::bsSkinButton3Click)
+            .Handler("bsSkinButton4Click", &TFormSearch::bsSkinButton4Click);
         return b;
     }();
     return bindings;
@@ -138,6 +143,37 @@ void TFormSearch::RunMemberQuery() {
 void TFormSearch::ClientDataSet2AfterOpen(TComponent* sender) { RunMemberQuery(); }
 
 void TFormSearch::ClientDataSet2AfterScroll(TComponent* sender) { RunMemberQuery(); }
+
+void TFormSearch::AppendConditionTo(const std::string& keyword) {
+    // The field is matched by position: the chooser lists the catalogue, the name comes from
+    // the product list's own fields, which exist whether it is open or not.
+    std::string field = ClientDataSet1->Fields(bsSkinComboBox2->ItemIndex())->FieldName();
+    Memo1->AppendLine(ConditionLine(keyword, field, bsSkinComboBox3->Text(), bsSkinEdit1->Text()));
+}
+
+void TFormSearch::WHERE1Click(TComponent* sender) {
+    if (!Memo1->Text().empty()) return;  // only an empty memo starts a statement
+    Memo1->AppendLine(ConditionOpeningLine(TableName));
+    AppendConditionTo("WHERE");
+}
+
+void TFormSearch::AND1Click(TComponent* sender) {
+    if (Memo1->Line(0) != ConditionOpeningLine(TableName)) return;
+    AppendConditionTo("AND");
+}
+
+void TFormSearch::OR1Click(TComponent* sender) {
+    if (Memo1->Line(0) != ConditionOpeningLine(TableName)) return;
+    AppendConditionTo("OR");
+}
+
+void TFormSearch::bsSkinButton3Click(TComponent* sender) {
+    // The statement runs as typed: running the user's own SQL is this button's job.
+    std::string statement = Memo1->Text();
+    RunText(ClientDataSet1, [&] { return statement; });
+}
+
+void TFormSearch::bsSkinButton4Click(TComponent* sender) { Memo1->Clear(); }
 
 void TFormSearch::bsSkinComboBox1Change(TComponent* sender) {
     int i = bsSkinComboBox1->ItemIndex();

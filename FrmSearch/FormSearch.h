@@ -109,6 +109,11 @@ public:
     void dxSpinEdit1Change(TComponent* sender);
     void ClientDataSet2AfterOpen(TComponent* sender);
     void ClientDataSet2AfterScroll(TComponent* sender);
+    void WHERE1Click(TComponent* sender);
+    void AND1Click(TComponent* sender);
+    void OR1Click(TComponent* sender);
+    void bsSkinButton3Click(TComponent* sender);
+    void bsSkinButton4Click(TComponent* sender);
 
     void BindMember(const std::string& name, TComponent* component) override;
     TNotifyEvent FindHandler(const std::string& name) override;
@@ -128,6 +133,9 @@ private:
     // The group key of the current group row, or the empty text.
     std::string CurrentGroupKey() const;
     std::string PrefixLengthText() const;
+    // Appends a condition line with the condition page's field, operator and value, to a
+    // statement whose first line is the opening line.
+    void AppendConditionTo(const std::string& keyword);
     // The probe's whole result becomes the field catalogue, labelled like the product record.
     void BuildFieldCatalogue();
     // Both field choosers list the catalogue's labels, the quick-search one first.

@@ -56,3 +56,10 @@ std::string MemberQuery(const std::string& groupKey, const std::string& field, c
     return "SELECT * FROM " + table + " WHERE " + Prefix(field, lengthText) + "=" + SqlStringLiteral(groupKey) +
            " ORDER BY " + field;
 }
+
+std::string ConditionOpeningLine(const std::string& table) { return "SELECT * FROM " + table; }
+
+std::string ConditionLine(const std::string& keyword, const std::string& field, const std::string& op,
+                          const std::string& value) {
+    return " " + keyword + " " + field + " " + op + " " + SqlStringLiteral(value);
+}

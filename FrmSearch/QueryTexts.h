@@ -21,6 +21,11 @@ std::string GroupQuery(GroupQueryVariant variant, const std::string& field, cons
 // The rows whose `field` starts with `groupKey` (cut to the prefix length), ordered by it.
 std::string MemberQuery(const std::string& groupKey, const std::string& field, const std::string& lengthText,
                         const std::string& table);
+// The first line of a condition statement: "SELECT * FROM " and the table.
+std::string ConditionOpeningLine(const std::string& table);
+// " <KEYWORD> <field> <operator> '<value>'": the value always as a string literal.
+std::string ConditionLine(const std::string& keyword, const std::string& field, const std::string& op,
+                          const std::string& value);
 // A value as an SQL string literal: quoted, with every single quote doubled.
 std::string SqlStringLiteral(const std::string& value);
 // An optional sign followed by at least one decimal digit, nothing else.
