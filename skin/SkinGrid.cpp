@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "data/DataSet.h"
 #include "data/DataSource.h"
@@ -83,6 +84,17 @@ int TCustomSkinGrid::ColumnAt(int x) const {
         int right = left + ColumnWidth(c);
         if (x >= left && x < right) return c;
         left = right;
+    }
+    return -1;
+}
+
+int TCustomSkinGrid::ResizeEdgeAt(int x, int y) const {
+    if (!HasOption(TDBGridOption::dgColumnResize) || y < 0 || y >= TitleHeight()) return -1;
+    int right = IndicatorWidth();
+    for (int c = leftColumn_; c < static_cast<int>(columns_.size()); ++c) {
+        right += ColumnWidth(c);
+        if (std::abs(x - right) <= ResizeGrip) return c;
+        if (right > x + ResizeGrip) break;
     }
     return -1;
 }
@@ -182,6 +194,7 @@ void TCustomSkinGrid::LinkActiveChanged() {
 }
 
 void TCustomSkinGrid::LinkScrolled() {
+    KeepCurrentTexts();
     if (IsLoading()) return;
     // The data set posts a pending edit before it moves; the editor's cell is gone.
     if (editing_ && link_.Active() && !link_.Editing()) {
@@ -195,7 +208,39 @@ void TCustomSkinGrid::LinkScrolled() {
 
 void TCustomSkinGrid::LinkDataChanged() { LinkScrolled(); }
 
-int TCustomSkinGrid::RecordCount() const { return link_.Active() ? DataSet()->RecordCount() : 0; }
+void TCustomSkinGrid::LinkRecordChanged() {
+    KeepCurrentTexts();
+    Invalidate();
+}
+
+bool TCustomSkinGrid::Inserting() const {
+    return link_.Active() && DataSet()->State() == TDataSetState::dsInsert;
+}
+
+int TCustomSkinGrid::RecordCount() const {
+    return link_.Active() ? DataSet()->RecordCount() + (Inserting() ? 1 : 0) : 0;
+}
+
+void TCustomSkinGrid::KeepCurrentTexts() {
+    if (!link_.Active() || Inserting()) return;
+    keptRecord_ = CurrentRecord();
+    keptTexts_.assign(columns_.size(), std::string());
+    if (keptRecord_ < 0) return;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (TField* f = columns_[c].field) keptTexts_[c] = DataSet()->DisplayTextAt(keptRecord_, f->Index());
+}
+
+std::string TCustomSkinGrid::CellText(int row, int column) const {
+    TField* f = columns_[column].field;
+    if (!f) return std::string();
+    if (Inserting()) {
+        const int at = CurrentRecord();
+        if (row > at && --row == at)  // the displaced record: its index reads the new row
+            return keptRecord_ == at && column < static_cast<int>(keptTexts_.size()) ? keptTexts_[column] : std::string();
+    }
+    return DataSet()->DisplayTextAt(row, f->Index());
+}
+
 int TCustomSkinGrid::CurrentRecord() const { return link_.Active() ? DataSet()->RecordIndex() : -1; }
 
 int TCustomSkinGrid::CharWidth() {
@@ -266,10 +311,60 @@ void TCustomSkinGrid::SelectColumn(int column) {
     Invalidate();
 }
 
-void TCustomSkinGrid::MoveCurrentTo(int record) {
+void TCustomSkinGrid::MoveCurrentTo(int row) {
     int current = CurrentRecord();
-    if (current < 0 || record == current) return;
-    DataSet()->MoveBy(record - current);
+    if (current < 0 || row == current) return;
+    TDataSet* data = DataSet();
+    if (Inserting()) {
+        // Moving off a new row: an unchanged one goes, taking its row with it; a changed one
+        // becomes a record where it showed.
+        if (data->Modified()) {
+            data->Post();
+        } else {
+            data->Cancel();
+            if (row > current) --row;
+        }
+        current = CurrentRecord();
+        row = std::clamp(row, 0, std::max(0, RecordCount() - 1));
+        if (current < 0 || row == current) return;
+    }
+    data->MoveBy(row - current);
+}
+
+void TCustomSkinGrid::MoveRows(int distance) {
+    int current = CurrentRecord();
+    if (current < 0) return;
+    MoveCurrentTo(std::clamp(current + distance, 0, RecordCount() - 1));
+}
+
+void TCustomSkinGrid::MoveToEnd(bool last) {
+    DropUnchangedInsert();
+    if (last) DataSet()->Last();
+    else DataSet()->First();
+}
+
+bool TCustomSkinGrid::CanInsert() const {
+    return HasOption(TDBGridOption::dgEditing) && !ReadOnly() && link_.Active() && DataSet()->CanModify() &&
+           !Inserting();
+}
+
+void TCustomSkinGrid::Insert() {
+    if (CanInsert()) DataSet()->Insert();
+}
+
+void TCustomSkinGrid::DownOrAppend() {
+    if (CanInsert() && CurrentRecord() == RecordCount() - 1) DataSet()->Append();
+    else MoveRows(1);
+}
+
+void TCustomSkinGrid::DropUnchangedInsert() {
+    if (Inserting() && !DataSet()->Modified()) DataSet()->Cancel();
+}
+
+void TCustomSkinGrid::FocusLeft(HWND to) {
+    // The editor is part of the grid: going there is not leaving.
+    if (to && (to == handle_ || ::IsChild(handle_, to))) return;
+    if (HasOption(TDBGridOption::dgCancelOnExit)) DropUnchangedInsert();
 }
 
 void TCustomSkinGrid::CreateParams(TCreateParams& params) {
@@ -294,10 +389,32 @@ LRESULT TCustomSkinGrid::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | (HasOption(TDBGridOption::dgTabs) ? DLGC_WANTTAB : 0);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONDBLCLK: {
             if (::GetFocus() != handle_) ::SetFocus(handle_);
-            Click(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+            if (int edge = ResizeEdgeAt(x, y); edge >= 0) BeginResize(edge, x);
+            else Click(x, y);
             return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (resizeColumn_ >= 0) TrackResize(GET_X_LPARAM(lp));
+            return 0;
+        case WM_LBUTTONUP:
+            if (resizeColumn_ < 0) return TWinControl::WndProc(msg, wp, lp);
+            TrackResize(GET_X_LPARAM(lp));
+            EndResize();
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lp) != handle_) resizeColumn_ = -1;
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT && SetResizeCursor()) return TRUE;
+            return TWinControl::WndProc(msg, wp, lp);
+        case WM_KILLFOCUS: {
+            LRESULT r = TWinControl::WndProc(msg, wp, lp);
+            FocusLeft(reinterpret_cast<HWND>(wp));
+            return r;
+        }
         case WM_VSCROLL:
         case WM_HSCROLL:
             if (!lp) OwnScroll(msg == WM_VSCROLL, LOWORD(wp));
@@ -317,17 +434,52 @@ void TCustomSkinGrid::Click(int x, int y) {
     if (int record = RecordAt(y); record >= 0) MoveCurrentTo(record);
 }
 
+void TCustomSkinGrid::BeginResize(int column, int x) {
+    resizeColumn_ = column;
+    resizeStartX_ = x;
+    resizeStartWidth_ = ColumnWidth(column);
+    ::SetCapture(handle_);
+}
+
+void TCustomSkinGrid::TrackResize(int x) {
+    if (resizeColumn_ < 0 || resizeColumn_ >= static_cast<int>(columns_.size())) return;
+    columns_[resizeColumn_].width = std::max(MinColumnWidth, resizeStartWidth_ + x - resizeStartX_);
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomSkinGrid::EndResize() {
+    resizeColumn_ = -1;  // first: releasing the capture reports a capture change
+    if (::GetCapture() == handle_) ::ReleaseCapture();
+}
+
+bool TCustomSkinGrid::SetResizeCursor() {
+    POINT p;
+    if (!::GetCursorPos(&p) || !::ScreenToClient(handle_, &p)) return false;
+    if (resizeColumn_ < 0 && ResizeEdgeAt(p.x, p.y) < 0) return false;
+    ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZEWE)));
+    return true;
+}
+
 bool TCustomSkinGrid::KeyDown(WORD key, bool shift) {
     if (!link_.Active()) return false;
     TDataSet* data = DataSet();
     int page = std::max(1, VisibleRowCount());
     switch (key) {
-        case VK_UP: data->MoveBy(-1); return true;
-        case VK_DOWN: data->MoveBy(1); return true;
-        case VK_PRIOR: data->MoveBy(-page); return true;
-        case VK_NEXT: data->MoveBy(page); return true;
-        case VK_HOME: data->First(); return true;
-        case VK_END: data->Last(); return true;
+        case VK_UP: MoveRows(-1); return true;
+        case VK_DOWN: DownOrAppend(); return true;
+        case VK_PRIOR: MoveRows(-page); return true;
+        case VK_NEXT: MoveRows(page); return true;
+        case VK_HOME: MoveToEnd(false); return true;
+        case VK_END: MoveToEnd(true); return true;
+        case VK_INSERT:
+            if (::GetKeyState(VK_CONTROL) < 0 || !CanInsert()) return false;  // Ctrl+Insert copies
+            Insert();
+            return true;
+        case VK_ESCAPE:
+            if (!link_.Editing()) return false;
+            data->Cancel();
+            return true;
         case VK_LEFT: SelectColumn(selectedColumn_ - 1); return true;
         case VK_RIGHT: SelectColumn(selectedColumn_ + 1); return true;
         case VK_F2:
@@ -349,7 +501,7 @@ void TCustomSkinGrid::MouseWheel(int delta) {
     if (!link_.Active()) return;
     int notches = delta / WHEEL_DELTA;
     if (notches == 0) notches = delta > 0 ? 1 : -1;
-    DataSet()->MoveBy(-notches);
+    MoveRows(-notches);
 }
 
 void TCustomSkinGrid::Paint(HDC dc) {
@@ -363,7 +515,6 @@ void TCustomSkinGrid::Paint(HDC dc) {
             DrawTitleCell(dc, {x, 0, x + ColumnWidth(c), title}, ColumnTitle(c));
         if (x < width) DrawEmptyArea(dc, {x, 0, width, title});
     }
-    TDataSet* data = link_.Active() ? DataSet() : nullptr;
     const int count = RecordCount(), current = CurrentRecord();
     int y = title;
     // Only the rows in view are read.
@@ -373,9 +524,8 @@ void TCustomSkinGrid::Paint(HDC dc) {
         int x = indicator;
         for (int c = leftColumn_; c < columns && x < width; ++c) {
             int w = ColumnWidth(c);
-            TField* f = columns_[c].field;
-            std::string text = f ? data->DisplayTextAt(record, f->Index()) : std::string();
-            DrawDataCell(dc, {x, y, x + w, y + rowHeight_}, text, isCurrent, isCurrent && c == selectedColumn_);
+            DrawDataCell(dc, {x, y, x + w, y + rowHeight_}, CellText(record, c), isCurrent,
+                         isCurrent && c == selectedColumn_);
             x += w;
         }
         if (x < width) DrawEmptyArea(dc, {x, y, width, y + rowHeight_});
@@ -453,12 +603,12 @@ void TCustomSkinGrid::OwnScroll(bool vertical, WORD code) {
     }
     // Line and page steps move the current row, as the arrow keys do; the thumb scrolls.
     switch (code) {
-        case SB_LINEUP: DataSet()->MoveBy(-1); break;
-        case SB_LINEDOWN: DataSet()->MoveBy(1); break;
-        case SB_PAGEUP: DataSet()->MoveBy(-page); break;
-        case SB_PAGEDOWN: DataSet()->MoveBy(page); break;
-        case SB_TOP: DataSet()->First(); break;
-        case SB_BOTTOM: DataSet()->Last(); break;
+        case SB_LINEUP: MoveRows(-1); break;
+        case SB_LINEDOWN: MoveRows(1); break;
+        case SB_PAGEUP: MoveRows(-page); break;
+        case SB_PAGEDOWN: MoveRows(page); break;
+        case SB_TOP: MoveToEnd(false); break;
+        case SB_BOTTOM: MoveToEnd(true); break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
             SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS};
@@ -483,7 +633,7 @@ void TCustomSkinGrid::DeleteCurrent() {
 bool TCustomSkinGrid::CanEditCell() const {
     if (!HasOption(TDBGridOption::dgEditing) || ReadOnly() || !link_.Active() || columns_.empty()) return false;
     TField* field = columns_[selectedColumn_].field;
-    return field && !field->ReadOnly() && DataSet()->CanModify() && !DataSet()->IsEmpty();
+    return field && !field->ReadOnly() && DataSet()->CanModify() && (Inserting() || !DataSet()->IsEmpty());
 }
 
 RECT TCustomSkinGrid::CellRect(int record, int column) const {
@@ -499,10 +649,13 @@ bool TCustomSkinGrid::StartEdit() {
         editor_ = TComponent::Create<SkinGridInplaceEdit>(this);
         editor_->SetParent(this);
         editor_->OnFinish = [this](bool keep) { FinishEdit(keep); };
+        editor_->OnMove = [this](WORD key) { EditorMove(key); };
+        editor_->OnLeave = [this](HWND to) { EditorLeft(to); };
     }
     RECT r = CellRect(CurrentRecord(), selectedColumn_);
     editor_->SetBounds(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
-    editor_->SetText(columns_[selectedColumn_].field->Text());
+    editorStartText_ = columns_[selectedColumn_].field->Text();
+    editor_->SetText(editorStartText_);
     editing_ = true;
     editor_->SetVisible(true);
     editor_->SetFocus();
@@ -510,17 +663,38 @@ bool TCustomSkinGrid::StartEdit() {
     return true;
 }
 
-void TCustomSkinGrid::FinishEdit(bool keep) {
-    if (!editing_) return;
+void TCustomSkinGrid::CloseEditor(bool keepText, bool refocus) {
+    // Text left as it was shown is not a change: a new row stays unchanged, and is dropped
+    // as such when it is left.
+    const std::string text = editor_->Text();
     editing_ = false;
     editor_->SetVisible(false);
-    if (::GetFocus() == editor_->Handle()) ::SetFocus(handle_);
+    if (refocus && ::GetFocus() == editor_->Handle()) ::SetFocus(handle_);
+    if (keepText && link_.Editing() && text != editorStartText_) columns_[selectedColumn_].field->SetText(text);
+}
+
+void TCustomSkinGrid::FinishEdit(bool keep) {
+    if (!editing_) return;
+    CloseEditor(keep, true);
     if (!link_.Editing()) return;
-    if (keep) {
-        columns_[selectedColumn_].field->SetText(editor_->Text());
-        DataSet()->Post();
-    } else {
-        DataSet()->Cancel();
-    }
+    if (keep) DataSet()->Post();
+    else DataSet()->Cancel();
+    Invalidate();
+}
+
+void TCustomSkinGrid::EditorMove(WORD key) {
+    // Up and Down in the editor move the row as in the grid, keeping the text first.
+    if (!editing_) return;
+    CloseEditor(true, true);
+    KeyDown(key, false);
+}
+
+void TCustomSkinGrid::EditorLeft(HWND to) {
+    if (!editing_) return;
+    CloseEditor(true, false);  // the focus is already on its way
+    if (to == handle_) return;  // back in the grid: the row is kept until it is left
+    // Leaving the grid from the editor keeps the row, unless it is a new one left unchanged.
+    if (link_.Editing() && (!Inserting() || DataSet()->Modified())) DataSet()->Post();
+    FocusLeft(to);
     Invalidate();
 }

@@ -10,6 +10,11 @@
 // of its own. Linking hides a bar; the grid shows each only while its content overflows that
 // way; with both shown the horizontal one uses the element "bothhscrollbar" so the corner goes
 // to the vertical bar.
+//
+// Rows: while the data set inserts, the new row shows at its insert position and the rows
+// after it one lower, so a row index counts the inserted row and may differ from the record
+// index. The record an insert displaces cannot be read while the insert is pending (its index
+// reads the new row's values), so the grid keeps the current row's texts from before.
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +37,8 @@ class TCustomSkinGrid : public TWinControl {
 public:
     static constexpr int DefaultRowHeight = 20;
     static constexpr int PlainIndicatorWidth = 12;
+    static constexpr int MinColumnWidth = 8;
+    static constexpr int ResizeGrip = 3;   // pixels either side of a title's right edge
 
     explicit TCustomSkinGrid(TComponent* owner);
     ~TCustomSkinGrid() override;
@@ -59,9 +66,18 @@ public:
     int TopRow() const { return topRow_; }
     int LeftColumn() const { return leftColumn_; }
     int SelectedColumn() const { return selectedColumn_; }
-    // The record under a client point, or -1.
+    // The row under a client point (an inserted row counts), or -1.
     int RecordAt(int y) const;
     int ColumnAt(int x) const;
+    int ColumnWidth(int column) const;
+    // With dgColumnResize and titles: the column whose title's right edge is under the point,
+    // or -1. Dragging that edge resizes the column.
+    int ResizeEdgeAt(int x, int y) const;
+
+    // Insert adds a row before the current one, Down on the last row appends one (dgEditing,
+    // not read-only). Moving off a new row left unchanged drops it, a changed one is posted;
+    // with dgCancelOnExit an unchanged one is also dropped when the focus leaves the grid.
+    bool CanInsert() const;
 
     // In-place editing (dgEditing, not read-only): F2 or Enter edits the selected cell of the
     // current row; Enter posts the row, Escape cancels it.
@@ -87,6 +103,7 @@ public:
     void LinkActiveChanged();
     void LinkScrolled();
     void LinkDataChanged();
+    void LinkRecordChanged();
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -116,21 +133,36 @@ private:
     void ReadColumns(const DefinitionValue& value, TReader& reader);
     void ReadOptions(const DefinitionValue& value, TReader& reader);
     void BindColumns();
-    int ColumnWidth(int column) const;
     int ContentWidth() const;
-    int RecordCount() const;
+    int RecordCount() const;   // rows shown: the records, and an inserted row
+    bool Inserting() const;
+    std::string CellText(int row, int column) const;
+    void KeepCurrentTexts();
     int CurrentRecord() const;
     void ScrollToCurrent();
     void SetTopRow(int top);
     void SelectColumn(int column);
-    void MoveCurrentTo(int record);
+    void MoveCurrentTo(int row);
+    void MoveRows(int distance);
+    void MoveToEnd(bool last);
+    void Insert();
+    void DownOrAppend();
+    void DropUnchangedInsert();
+    void FocusLeft(HWND to);
     void Click(int x, int y);
+    void BeginResize(int column, int x);
+    void TrackResize(int x);
+    void EndResize();
+    bool SetResizeCursor();
     void UpdateScrollBars();
     void LinkBar(TbsSkinScrollBar*& slot, TbsSkinScrollBar* bar, bool vertical);
     void BarChanged(bool vertical);
     void UpdateOwnScrollBars();
     void DeleteCurrent();
     void FinishEdit(bool keep);
+    void CloseEditor(bool keepText, bool refocus);
+    void EditorMove(WORD key);
+    void EditorLeft(HWND to);
     RECT CellRect(int record, int column) const;
     void OwnScroll(bool vertical, WORD code);
 
@@ -147,4 +179,11 @@ private:
     bool updatingBars_ = false;
     SkinGridInplaceEdit* editor_ = nullptr;
     bool editing_ = false;
+    std::string editorStartText_;
+    // The current row's texts by column, read while no insert was pending (see Rows above).
+    std::vector<std::string> keptTexts_;
+    int keptRecord_ = -1;
+    int resizeColumn_ = -1;   // the column being resized, -1 when none
+    int resizeStartX_ = 0;
+    int resizeStartWidth_ = 0;
 };

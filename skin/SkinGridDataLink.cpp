@@ -6,5 +6,5 @@ void SkinGridDataLink::ActiveChanged() { grid_.LinkActiveChanged(); }
 void SkinGridDataLink::EditingChanged() { grid_.Invalidate(); }
 void SkinGridDataLink::DataSetScrolled(int) { grid_.LinkScrolled(); }
 void SkinGridDataLink::DataSetChanged() { grid_.LinkDataChanged(); }
-void SkinGridDataLink::RecordChanged(TField*) { grid_.Invalidate(); }
+void SkinGridDataLink::RecordChanged(TField*) { grid_.LinkRecordChanged(); }
 void SkinGridDataLink::LayoutChanged() { grid_.LinkActiveChanged(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The editor a data grid lays over the cell being edited: Enter keeps the text, Escape drops
-// it; leaving the editor keeps it too.
+// it; Up and Down hand the key back to the grid, which keeps the text and moves the row;
+// losing the focus tells the grid where the focus went.
 #include <functional>
 
 #include "framework/Edit.h"
@@ -11,11 +12,10 @@ public:
     std::string ClassName() const override { return "SkinGridInplaceEdit"; }
 
     std::function<void(bool keep)> OnFinish;
+    std::function<void(WORD key)> OnMove;
+    std::function<void(HWND to)> OnLeave;
 
 protected:
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
     bool KeyDown(WORD key, bool shift) override;
-    void DoExit() override;
-
-private:
-    void Finish(bool keep);
 };

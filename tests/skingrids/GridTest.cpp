@@ -322,4 +322,149 @@ TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
     EXPECT_EQ(every->TopRow(), 1000000 - every->VisibleRowCount());
 }
 
+// Presses and releases the left button at `from` in the title row, dragging to `to`.
+void DragTitle(TCustomSkinGrid& grid, int from, int to) {
+    grid.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 5));
+    grid.Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from + to) / 2, 5));
+    grid.Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 5));
+    grid.Perform(WM_LBUTTONUP, 0, MAKELPARAM(to, 5));
+}
+
+int RightEdge(const TCustomSkinGrid& grid, int column) {
+    int x = grid.IndicatorWidth();
+    for (int c = 0; c <= column; ++c) x += grid.ColumnWidth(c);
+    return x;
+}
+
+TEST_F(Grids, DraggingATitleEdgeResizesTheColumnAndTheBarFollows) {
+    products->SetData(Products(3));
+    ASSERT_EQ(every->ResizeEdgeAt(RightEdge(*every, 0), 5), 0);
+    const int start = every->ColumnWidth(0);
+    struct Case { int grip, drag, width; } cases[] = {
+        {0, 30, start + 30},     // on the edge
+        {-2, -30, start},        // just inside the column
+        {2, -1000, TCustomSkinGrid::MinColumnWidth},
+        {0, 60, TCustomSkinGrid::MinColumnWidth + 60},
+    };
+    for (const Case& c : cases) {
+        int edge = RightEdge(*every, 0) + c.grip;
+        DragTitle(*every, edge, edge + c.drag);
+        EXPECT_EQ(every->ColumnWidth(0), c.width) << c.grip << " " << c.drag;
+    }
+    EXPECT_EQ(::GetCapture(), nullptr);
+    ASSERT_FALSE(hbar->Visible());
+    int edge = RightEdge(*every, 1);
+    DragTitle(*every, edge, edge + every->Width());
+    EXPECT_TRUE(hbar->Visible());
+    DragTitle(*every, edge + every->Width(), edge);
+    EXPECT_FALSE(hbar->Visible());
+
+    // Away from an edge, below the titles, or without titles a drag resizes nothing.
+    const int middle = every->IndicatorWidth() + every->ColumnWidth(0) / 2;
+    DragTitle(*every, middle, middle + 40);
+    EXPECT_EQ(every->ColumnWidth(0), TCustomSkinGrid::MinColumnWidth + 60);
+    EXPECT_EQ(every->ResizeEdgeAt(RightEdge(*every, 0), TCustomSkinGrid::DefaultRowHeight + 5), -1);
+    const int plain = groups->ColumnWidth(0);
+    DragTitle(*groups, RightEdge(*groups, 0), RightEdge(*groups, 0) + 40);
+    EXPECT_EQ(groups->ColumnWidth(0), plain);
+}
+
+TEST_F(Grids, TheCursorOverATitleEdgeIsTheSizingOne) {
+    products->SetData(Products(3));
+    POINT edge{RightEdge(*every, 0), 5};
+    ::ClientToScreen(every->Handle(), &edge);
+    ASSERT_TRUE(::SetCursorPos(edge.x, edge.y));
+    POINT at{};
+    ::GetCursorPos(&at);
+    if (at.x != edge.x || at.y != edge.y) GTEST_SKIP() << "the display does not move the cursor";
+    HCURSOR sizing = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZEWE));
+    EXPECT_TRUE(every->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(every->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), sizing);
+}
+
+int RowCountShown(const TCustomSkinGrid& grid) {
+    int rows = 0;
+    while (grid.RecordAt(grid.TitleHeight() + rows * grid.RowHeight()) >= 0) ++rows;
+    return rows;
+}
+
+// Insert on the second row, optionally typed into through the editor.
+void InsertOnSecondRow(TCustomSkinGrid& grid, const std::string& typed) {
+    grid.SetFocus();
+    grid.Perform(WM_KEYDOWN, VK_DOWN, 0);
+    grid.Perform(WM_KEYDOWN, VK_INSERT, 0);
+    if (typed.empty()) return;
+    ASSERT_TRUE(grid.StartEdit());
+    grid.InplaceEditor()->SetText(typed);
+}
+
+TEST_F(Grids, ANewRowLeftUnchangedIsDroppedWhenTheFocusLeaves) {
+    struct Case { const char* typed; bool cancelOnExit; int records; TDataSetState after; } cases[] = {
+        {"", true, 3, TDataSetState::dsBrowse},
+        {"New", true, 4, TDataSetState::dsBrowse},    // leaving from the editor keeps a changed row
+        {"", false, 3, TDataSetState::dsInsert},
+    };
+    for (const Case& c : cases) {
+        products->SetData(Products(3));
+        chosen->SetOption(TDBGridOption::dgCancelOnExit, c.cancelOnExit);
+        InsertOnSecondRow(*chosen, c.typed);
+        ASSERT_EQ(products->State(), TDataSetState::dsInsert) << c.typed;
+        EXPECT_EQ(RowCountShown(*chosen), 4);
+        every->SetFocus();
+        EXPECT_EQ(products->State(), c.after) << c.typed;
+        EXPECT_EQ(products->RecordCount(), c.records) << c.typed;
+        if (c.after == TDataSetState::dsBrowse) EXPECT_EQ(RowCountShown(*chosen), c.records);
+        products->Cancel();
+    }
+}
+
+TEST_F(Grids, MovingOffANewRowPostsItIfChangedAndDropsItIfNot) {
+    struct Case { const char* typed; WORD key; int records; int recNo; const char* secondName; } cases[] = {
+        {"New", VK_DOWN, 4, 3, "New"},
+        {"New", VK_UP, 4, 1, "New"},
+        {"", VK_DOWN, 3, 2, "Name 1"},
+        {"", VK_UP, 3, 1, "Name 1"},
+    };
+    for (const Case& c : cases) {
+        products->SetData(Products(3));
+        InsertOnSecondRow(*chosen, c.typed);
+        if (chosen->EditorMode()) chosen->InplaceEditor()->Perform(WM_KEYDOWN, c.key, 0);
+        else chosen->Perform(WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(products->State(), TDataSetState::dsBrowse) << c.typed << c.key;
+        EXPECT_EQ(products->RecordCount(), c.records) << c.typed << c.key;
+        EXPECT_EQ(products->RecNo(), c.recNo) << c.typed << c.key;
+        EXPECT_EQ(products->DisplayTextAt(1, products->FieldByName("PROD_NAME")->Index()), c.secondName);
+    }
+}
+
+TEST_F(Grids, DownOnTheLastRowAppendsOneThatUpDropsAgain) {
+    products->SetData(Products(3));
+    chosen->SetFocus();
+    chosen->Perform(WM_KEYDOWN, VK_END, 0);
+    chosen->Perform(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(products->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(RowCountShown(*chosen), 4);
+    chosen->Perform(WM_KEYDOWN, VK_DOWN, 0);  // an unchanged new row is the end
+    EXPECT_EQ(products->State(), TDataSetState::dsInsert);
+    chosen->Perform(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(products->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(products->RecordCount(), 3);
+    EXPECT_EQ(products->RecNo(), 3);
+}
+
+TEST_F(Grids, AGridThatCannotEditInsertsNothing) {
+    struct Case { TCustomSkinGrid* grid; bool editing; } cases[] = {{groups, true}, {chosen, false}};
+    for (const Case& c : cases) {
+        products->SetData(Products(3));
+        c.grid->SetOption(TDBGridOption::dgEditing, c.editing);
+        c.grid->SetFocus();
+        c.grid->Perform(WM_KEYDOWN, VK_INSERT, 0);
+        c.grid->Perform(WM_KEYDOWN, VK_END, 0);
+        c.grid->Perform(WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(products->State(), TDataSetState::dsBrowse) << c.grid->Name();
+        EXPECT_EQ(products->RecordCount(), 3) << c.grid->Name();
+        EXPECT_FALSE(c.grid->CanInsert());
+    }
+}
+
 }  // namespace
