@@ -17,8 +17,8 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x56534B46;  // one skin form per window
 constexpr int kRollUpHit = HTOBJECT;           // no system code names a roll-up button
 
-// The buttons the frame shows: no system menu icon in the caption.
-constexpr std::array<bool, kSkinFrameButtonCount> kShown = {false, true, true, true, true};
+// The buttons the frame shows: all of them, the system menu's at the left of the caption.
+constexpr std::array<bool, kSkinFrameButtonCount> kShown = {true, true, true, true, true};
 
 LRESULT HitCode(SkinFrameButton button) {
     switch (button) {
@@ -34,6 +34,8 @@ LRESULT HitCode(SkinFrameButton button) {
 bool IsButtonHit(WPARAM hit) {
     return hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == kRollUpHit || hit == HTSYSMENU;
 }
+
+bool OpensSystemMenu(WPARAM hit) { return hit == HTCAPTION || hit == HTSYSMENU; }
 
 }  // namespace
 
@@ -154,7 +156,8 @@ void TbsSkinBusinessSkinForm::PaintFrame() {
     state.rolledUp = rolledUp_;
     for (int i = 0; i < kSkinFrameButtonCount; ++i) {
         auto button = static_cast<SkinFrameButton>(i);
-        if (pressed_ == button && pressedInside_) state.Button(button) = SkinState::Down;
+        const bool menuUp = systemMenu_ && button == SkinFrameButton::SystemMenu;
+        if (menuUp || (pressed_ == button && pressedInside_)) state.Button(button) = SkinState::Down;
         else if (hot_ == button && !pressed_) state.Button(button) = SkinState::Hot;
     }
     HDC dc = ::GetWindowDC(wnd_);
@@ -237,7 +240,57 @@ void TbsSkinBusinessSkinForm::Perform(SkinFrameButton button) {
             ToggleRollUp();
             break;
         case SkinFrameButton::SystemMenu:
+            ShowSystemMenu(SystemMenuPoint(), false);
             break;
+    }
+}
+
+POINT TbsSkinBusinessSkinForm::SystemMenuPoint() const {
+    RECT w;
+    ::GetWindowRect(wnd_, &w);
+    const SkinFrameLayout layout = Layout();
+    const RECT& button = layout.Button(SkinFrameButton::SystemMenu);
+    if (button.right > button.left) return {w.left + button.left, w.top + button.bottom};
+    SkinMargins b = Borders();
+    return {w.left + b.left, w.top + b.top};
+}
+
+// The menu is modal: the command it returns is posted, so it runs once the menu has gone.
+void TbsSkinBusinessSkinForm::ShowSystemMenu(POINT screen, bool rightButton) {
+    if (systemMenu_) return;
+    SkinWindowState state;
+    state.maximized = ::IsZoomed(wnd_) != FALSE;
+    state.minimized = ::IsIconic(wnd_) != FALSE;
+    state.rolledUp = rolledUp_;
+    SkinSystemMenu menu(menusSkinData_ ? menusSkinData_->Painter() : nullptr, state);
+    HWND wnd = wnd_;
+    systemMenu_ = &menu;
+    PaintFrame();
+    UINT command = menu.Track(wnd, screen, rightButton);
+    systemMenu_ = nullptr;
+    if (wnd_ != wnd) return;  // the window went while the menu was up
+    PaintFrame();
+    if (command) ::PostMessageA(wnd_, WM_SYSCOMMAND, command, 0);
+}
+
+bool TbsSkinBusinessSkinForm::SystemCommand(WPARAM command, LPARAM lp) {
+    switch (command & 0xFFF0) {
+        case SC_KEYMENU:  // Alt+Space; any other key is the menu bar's, and the form has none
+            if (lp != ' ') return false;
+            ShowSystemMenu(SystemMenuPoint(), false);
+            return true;
+        case kSkinScRollUp:
+            ToggleRollUp();
+            return true;
+        case SC_RESTORE:  // a rolled-up window restores by rolling down
+            if (!rolledUp_ || ::IsIconic(wnd_)) return false;
+            ToggleRollUp();
+            return true;
+        case SC_MAXIMIZE:  // maximised from its full height
+            if (rolledUp_) ToggleRollUp();
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -264,6 +317,10 @@ LRESULT TbsSkinBusinessSkinForm::FrameProc(UINT msg, WPARAM wp, LPARAM lp) {
         HWND wnd = wnd_;
         Unhook();
         return ::DefSubclassProc(wnd, msg, wp, lp);
+    }
+    if (systemMenu_ && (msg == WM_MEASUREITEM || msg == WM_DRAWITEM || msg == WM_MENUCHAR)) {
+        LRESULT result = 0;
+        if (systemMenu_->HandleOwnerMessage(msg, wp, lp, result)) return result;
     }
     if (!Painter()) return Default(msg, wp, lp);  // no skin: the plain window
     switch (msg) {
@@ -292,10 +349,26 @@ LRESULT TbsSkinBusinessSkinForm::FrameProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_NCLBUTTONDOWN:
         case WM_NCLBUTTONDBLCLK:
+            if (wp == HTSYSMENU) {  // opens on the press, so a drag can go on to an item
+                ShowSystemMenu(SystemMenuPoint(), false);
+                return 0;
+            }
             if (IsButtonHit(wp)) {
                 if (auto button = ButtonAtScreen({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) PressButton(*button);
                 return 0;
             }
+            break;
+        case WM_NCRBUTTONDOWN:
+            if (OpensSystemMenu(wp)) return 0;
+            break;
+        case WM_NCRBUTTONUP:
+            if (OpensSystemMenu(wp)) {
+                ShowSystemMenu({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, true);
+                return 0;
+            }
+            break;
+        case WM_SYSCOMMAND:
+            if (SystemCommand(wp, lp)) return 0;
             break;
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:

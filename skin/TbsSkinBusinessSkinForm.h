@@ -3,6 +3,8 @@
 // border icons away and from then on draws the frame, the caption (the form's caption as
 // title) and the caption buttons with the skin in force. It hooks the form's window with a
 // subclass; the form's client area keeps its designed size and the window grows by the frame.
+// Its system menu (the caption's left button, a right click on the caption, Alt+Space) is
+// drawn with the menu skin data and performs its items as WM_SYSCOMMAND.
 #include <windows.h>
 
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "framework/Component.h"
 #include "skin/SkinFramePainter.h"
+#include "skin/SkinSystemMenu.h"
 #include "skin/TbsSkinData.h"
 #include "skin/TbsSkinDataClient.h"
 
@@ -52,6 +55,11 @@ private:
     void SetHot(std::optional<SkinFrameButton> button);
     void Perform(SkinFrameButton button);
     void ToggleRollUp();
+    // Where Alt+Space and the system-menu button open the menu: below that button.
+    POINT SystemMenuPoint() const;
+    void ShowSystemMenu(POINT screen, bool rightButton);
+    // The system commands the skinned frame performs itself; false leaves one to the window.
+    bool SystemCommand(WPARAM command, LPARAM lp);
 
     TbsSkinData* skinData_ = nullptr;
     TbsSkinData* menusSkinData_ = nullptr;
@@ -63,4 +71,5 @@ private:
     std::optional<SkinFrameButton> hot_;
     std::optional<SkinFrameButton> pressed_;
     bool pressedInside_ = false;
+    const SkinSystemMenu* systemMenu_ = nullptr;  // while it is up
 };
