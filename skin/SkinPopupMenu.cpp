@@ -44,15 +44,7 @@ void TbsSkinPopupMenu::Remove(TMenuItem* item) {
 
 void TbsSkinPopupMenu::SetSkinData(TbsSkinData* data) {
     if (data == skinData_) return;
-    if (skinData_) {
-        skinData_->RemoveClient(this);
-        skinData_->RemoveFreeNotification(this);
-    }
-    skinData_ = data;
-    if (skinData_) {
-        skinData_->AddClient(this);
-        skinData_->FreeNotification(this);
-    }
+    TbsSkinData::Relink(skinData_, data, *this, *this);
 }
 
 void TbsSkinPopupMenu::Notification(TComponent* component, TOperation operation) {

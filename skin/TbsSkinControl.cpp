@@ -13,15 +13,7 @@ TbsSkinControl::~TbsSkinControl() {
 
 void TbsSkinControl::SetSkinData(TbsSkinData* data) {
     if (data == skinData_) return;
-    if (skinData_) {
-        skinData_->RemoveClient(this);
-        skinData_->RemoveFreeNotification(this);
-    }
-    skinData_ = data;
-    if (skinData_) {
-        skinData_->AddClient(this);
-        skinData_->FreeNotification(this);
-    }
+    TbsSkinData::Relink(skinData_, data, *this, *this);
     Invalidate();
 }
 
@@ -48,9 +40,7 @@ SkinState TbsSkinControl::DrawState(bool down, bool hot) const {
 bool TbsSkinControl::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
     if (SameText(name, "SkinData")) {
         reader.DeferReference(value, [this](TComponent* c) {
-            auto* data = ComponentAs<TbsSkinData>(c);
-            if (!data) throw ComponentError(Name(), c->Name() + " is not a skin data");
-            SetSkinData(data);
+            SetSkinData(TbsSkinData::Referenced(*this, c));
         });
     } else if (SameText(name, "SkinDataName")) {
         skinDataName_ = reader.Text(value);

@@ -25,15 +25,7 @@ void TbsSkinDBGrid::SetSkinDataName(const std::string& name) {
 
 void TbsSkinDBGrid::SetSkinData(TbsSkinData* data) {
     if (data == skinData_) return;
-    if (skinData_) {
-        skinData_->RemoveClient(this);
-        skinData_->RemoveFreeNotification(this);
-    }
-    skinData_ = data;
-    if (skinData_) {
-        skinData_->AddClient(this);
-        skinData_->FreeNotification(this);
-    }
+    TbsSkinData::Relink(skinData_, data, *this, *this);
     ApplyElementMetrics();
 }
 

@@ -44,6 +44,25 @@ const SkinPainter* TbsSkinData::Painter() const {
     return painter_.get();
 }
 
+void TbsSkinData::Relink(TbsSkinData*& slot, TbsSkinData* data, TComponent& owner, TbsSkinDataClient& client) {
+    if (data == slot) return;
+    if (slot) {
+        slot->RemoveClient(&client);
+        slot->RemoveFreeNotification(&owner);
+    }
+    slot = data;
+    if (slot) {
+        slot->AddClient(&client);
+        slot->FreeNotification(&owner);
+    }
+}
+
+TbsSkinData* TbsSkinData::Referenced(const TComponent& reader, TComponent* target) {
+    auto* data = ComponentAs<TbsSkinData>(target);
+    if (!data) throw ComponentError(reader.Name(), target->Name() + " is not a skin data");
+    return data;
+}
+
 void TbsSkinData::AddClient(TbsSkinDataClient* client) {
     if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
 }

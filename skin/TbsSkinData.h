@@ -25,6 +25,12 @@ public:
     // so its bitmaps are never made.
     const SkinPainter* Painter() const;
     bool Empty() const { return skin_ == nullptr; }
+    // Moves a skinned component's link (`slot`) to `data`: the client leaves the old skin
+    // data's list and joins the new one's, and both ends learn of each other's end.
+    static void Relink(TbsSkinData*& slot, TbsSkinData* data, TComponent& owner, TbsSkinDataClient& client);
+    // The skin data a stored reference names, or a failure naming `reader`'s component.
+    static TbsSkinData* Referenced(const TComponent& reader, TComponent* target);
+
     // The stored-skin component whose copy is in force (nullptr: none).
     const TComponent* SkinOrigin() const { return origin_; }
 

@@ -18,15 +18,7 @@ TbsSkinEdit::~TbsSkinEdit() {
 
 void TbsSkinEdit::SetSkinData(TbsSkinData* data) {
     if (data == skinData_) return;
-    if (skinData_) {
-        skinData_->RemoveClient(this);
-        skinData_->RemoveFreeNotification(this);
-    }
-    skinData_ = data;
-    if (skinData_) {
-        skinData_->AddClient(this);
-        skinData_->FreeNotification(this);
-    }
+    TbsSkinData::Relink(skinData_, data, *this, *this);
     SkinChanged();
 }
 
@@ -118,9 +110,7 @@ LRESULT TbsSkinEdit::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 bool TbsSkinEdit::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
     if (SameText(name, "SkinData")) {
         reader.DeferReference(value, [this](TComponent* c) {
-            auto* data = ComponentAs<TbsSkinData>(c);
-            if (!data) throw ComponentError(Name(), c->Name() + " is not a skin data");
-            SetSkinData(data);
+            SetSkinData(TbsSkinData::Referenced(*this, c));
         });
     } else if (SameText(name, "SkinDataName")) {
         skinDataName_ = reader.Text(value);
