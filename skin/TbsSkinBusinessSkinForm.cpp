@@ -58,11 +58,7 @@ void TbsSkinBusinessSkinForm::SetSkinData(TbsSkinData* data) {
 }
 
 bool TbsSkinBusinessSkinForm::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {
-    auto asSkinData = [this](TComponent* c) {
-        auto* data = ComponentAs<TbsSkinData>(c);
-        if (!data) throw ComponentError(Name(), c->Name() + " is not a skin data");
-        return data;
-    };
+    auto asSkinData = [this](TComponent* c) { return TbsSkinData::Referenced(*this, c); };
     if (SameText(name, "SkinData")) {
         reader.DeferReference(value, [this, asSkinData](TComponent* c) { SetSkinData(asSkinData(c)); });
     } else if (SameText(name, "MenusSkinData")) {
