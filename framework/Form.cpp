@@ -31,6 +31,7 @@ void TCustomForm::ReadDefinition(std::string_view text, const std::vector<const 
     TReader reader(classes);
     reader.ReadRoot(this, this, definition);
     ScaleToScreen();
+    AlignTree();
 }
 
 void TCustomForm::ScaleToScreen() {

@@ -70,7 +70,7 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
         tabList_.push_back(windowed);
-        if (HandleAllocated() && !IsLoading()) windowed->Handle();
+        if (HandleAllocated() && !IsLoading() && windowed->Visible()) windowed->Handle();
     }
     if (!IsLoading() && control->Align() != TAlign::alNone) AlignControls();
     Invalidate();
@@ -149,7 +149,10 @@ void TWinControl::CreateWnd() {
 }
 
 void TWinControl::CreateChildHandles() {
-    for (TWinControl* child : tabList_) child->Handle();
+    // A hidden child (a page not shown, a scroll bar not needed) gets its window when it is
+    // first shown: dozens of windows fewer while a dialog opens.
+    for (TWinControl* child : tabList_)
+        if (child->Visible()) child->Handle();
     // Keep the windows' Z order in insertion order, so a later sibling draws above.
     for (TControl* c : controls_)
         if (auto* w = dynamic_cast<TWinControl*>(c); w && w->handle_)
@@ -215,7 +218,9 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 
 void TWinControl::SetVisible(bool visible) {
     TControl::SetVisible(visible);
-    if (handle_ && !dynamic_cast<TCustomForm*>(this)) ::ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+    if (dynamic_cast<TCustomForm*>(this)) return;
+    if (handle_) ::ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+    else if (visible && Parent() && Parent()->HandleAllocated()) Handle();
 }
 
 void TWinControl::SetEnabled(bool enabled) {
@@ -306,6 +311,11 @@ void TWinControl::AlignControls() {
     place(TAlign::alRight);
     place(TAlign::alClient);
     aligning_ = false;
+}
+
+void TWinControl::AlignTree() {
+    AlignControls();
+    for (TWinControl* child : tabList_) child->AlignTree();
 }
 
 void TWinControl::ScaleBy(int multiplier, int divider) {

@@ -72,6 +72,9 @@ public:
     void PaintBackgroundBehind(HDC dc, const TControl& child);
     // Lays out the aligned children inside the client area.
     virtual void AlignControls();
+    // Lays out this control and every windowed control below it, parents first, whether their
+    // windows exist yet or not.
+    void AlignTree();
     virtual RECT AlignRect() const { return ClientRect(); }
     void ScaleBy(int multiplier, int divider) override;
 
