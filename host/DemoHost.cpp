@@ -79,13 +79,13 @@ BOOL CALLBACK FindPage(HWND wnd, LPARAM data) {
     return TRUE;
 }
 
-// The page control answers the tab control's selection message; its pages are its children.
-bool ShowPage(HWND dialog, const wchar_t* caption, int index) {
-    PageSearch search{caption};
+// The page control answers the tab control's selection message. It is found through its first
+// page, the one shown when the dialog opens (a page not shown yet has no window).
+bool ShowPage(HWND dialog, int index) {
+    PageSearch search{L"快速查詢"};
     ::EnumChildWindows(dialog, FindPage, reinterpret_cast<LPARAM>(&search));
     if (!search.page) return false;
-    ::SendMessageW(::GetParent(search.page), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    return true;
+    return ::SendMessageW(::GetParent(search.page), TCM_SETCURSEL, static_cast<WPARAM>(index), 0) >= 0;
 }
 
 void CALLBACK TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD) {
@@ -97,9 +97,9 @@ void CALLBACK TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD) {
         SaveDialogPicture(dialog, host.screenshotPath);
     } else {
         SaveDialogPicture(dialog, host.screenshotPath + "-1.png");
-        if (ShowPage(dialog, L"多功查詢", 1)) SaveDialogPicture(dialog, host.screenshotPath + "-2.png");
+        if (ShowPage(dialog, 1)) SaveDialogPicture(dialog, host.screenshotPath + "-2.png");
         else host.screenshotFailed = true;
-        ShowPage(dialog, L"快速查詢", 0);
+        ShowPage(dialog, 0);
     }
     ::PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
