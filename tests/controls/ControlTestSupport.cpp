@@ -7,15 +7,9 @@
 #include "editors/EditorClasses.h"
 #include "framework/Application.h"
 #include "framework/Screen.h"
+#include "tests/support/FrameworkEnvironment.h"
 
 namespace {
-
-class FrameworkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { CreateFrameworkInstance(); }
-    void TearDown() override { DestroyFrameworkInstance(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
 
 void SendInputs(std::vector<INPUT> inputs) {
     UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));

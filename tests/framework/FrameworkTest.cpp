@@ -9,15 +9,9 @@
 #include "framework/Form.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
+#include "tests/support/FrameworkEnvironment.h"
 
 namespace {
-
-class FrameworkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { CreateFrameworkInstance(); }
-    void TearDown() override { DestroyFrameworkInstance(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
 
 // A form read from a definition text, recording what the reader did and in which order.
 class RecordingForm : public TForm {

@@ -16,15 +16,9 @@
 #include "skin/TbsSkinPanel.h"
 #include "skin/TbsSkinData.h"
 #include "skin/TbsStoredSkin.h"
+#include "tests/support/FrameworkEnvironment.h"
 
 namespace {
-
-class FrameworkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { CreateFrameworkInstance(); }
-    void TearDown() override { DestroyFrameworkInstance(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
 
 // A form read from a definition text with the framework's and the skin layer's classes.
 class SkinnedForm : public TForm {

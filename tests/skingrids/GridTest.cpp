@@ -24,15 +24,9 @@
 #include "skin/TbsSkinData.h"
 #include "tests/support/TimerScript.h"
 #include "skin/TbsSkinDBGrid.h"
+#include "tests/support/FrameworkEnvironment.h"
 
 namespace {
-
-class FrameworkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { CreateFrameworkInstance(); }
-    void TearDown() override { DestroyFrameworkInstance(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
 
 const char* const kDefinition = R"(object GridForm: TForm
   Left = 0
