@@ -16,22 +16,13 @@
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 #include "tests/appserver/TestAppServer.h"
+#include "tests/support/FailureOf.h"
 
 namespace {
 
 // {6B0E58A1-3C2D-4E7F-9A10-5D2C7B8E9F01}
 const CLSID kTestServerClsid = {0x6B0E58A1, 0x3C2D, 0x4E7F, {0x9A, 0x10, 0x5D, 0x2C, 0x7B, 0x8E, 0x9F, 0x01}};
 const char* kTestServerGuid = "{6B0E58A1-3C2D-4E7F-9A10-5D2C7B8E9F01}";
-
-template <typename F>
-std::string FailureOf(F&& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no failure)";
-}
 
 std::vector<uint8_t> OneProductPacket() {
     PacketColumn id;

@@ -8,6 +8,7 @@
 #include "framework/Application.h"
 #include "framework/Screen.h"
 #include "tests/support/FrameworkEnvironment.h"
+#include "tests/support/KeyInput.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ void SendInputs(std::vector<INPUT> inputs) {
     UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size()) throw std::runtime_error("SendInput refused the input");
     Pump();
-}
-
-INPUT Key(WORD vk, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
 }
 
 INPUT Mouse(DWORD flags, int data = 0) {
@@ -103,15 +95,15 @@ void TypeText(const std::string& text) {
         if (scan == -1) throw std::runtime_error(std::string("no key types ") + c);
         WORD vk = LOBYTE(scan);
         bool shift = (HIBYTE(scan) & 1) != 0;
-        if (shift) inputs.push_back(Key(VK_SHIFT, false));
-        inputs.push_back(Key(vk, false));
-        inputs.push_back(Key(vk, true));
-        if (shift) inputs.push_back(Key(VK_SHIFT, true));
+        if (shift) inputs.push_back(KeyInput(VK_SHIFT, false));
+        inputs.push_back(KeyInput(vk, false));
+        inputs.push_back(KeyInput(vk, true));
+        if (shift) inputs.push_back(KeyInput(VK_SHIFT, true));
     }
     SendInputs(inputs);
 }
 
-void PressKey(WORD vk) { SendInputs({Key(vk, false), Key(vk, true)}); }
+void PressKey(WORD vk) { SendInputs({KeyInput(vk, false), KeyInput(vk, true)}); }
 
 void ClickAt(POINT screen) {
     ::SetCursorPos(screen.x, screen.y);

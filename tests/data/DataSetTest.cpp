@@ -14,20 +14,11 @@
 #include "platform/Exception.h"
 #include "tests/data/PacketBuilder.h"
 #include "tests/data/RecordingServer.h"
+#include "tests/support/FailureOf.h"
 
 namespace {
 
 std::string Ansi(const char* utf8) { return AnsiFromUtf8(utf8); }
-
-template <typename F>
-std::string FailureOf(F&& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no failure)";
-}
 
 // The product list as the dialog defines it, cut down to four fixed fields.
 class ProductList : public ::testing::Test {

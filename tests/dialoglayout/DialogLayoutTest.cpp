@@ -14,6 +14,7 @@
 #include "framework/Application.h"
 #include "platform/CodePage.h"
 #include "tests/formsearch/RecordingServerFixture.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
@@ -26,15 +27,6 @@ void Pump(DWORD ms = 40) {
         while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) Application->HandleMessage(msg);
         ::Sleep(1);
     } while (::GetTickCount() - start < ms);
-}
-
-INPUT KeyInput(WORD vk, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
 }
 
 // A real key press (down and up), optionally with Shift held.
