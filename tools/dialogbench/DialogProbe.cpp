@@ -87,36 +87,37 @@ PaintWatch::PaintWatch(HWND host) : host_(host) {
     current_ = this;
     DWORD thread = ::GetCurrentThreadId();
     cbtHook_ = ::SetWindowsHookExA(WH_CBT, Cbt, nullptr, thread);
-    sentHook_ = ::SetWindowsHookExA(WH_CALLWNDPROCRET, AfterSent, nullptr, thread);
     queueHook_ = ::SetWindowsHookExA(WH_GETMESSAGE, Retrieved, nullptr, thread);
 }
 
 PaintWatch::~PaintWatch() {
-    for (HHOOK hook : {cbtHook_, sentHook_, queueHook_})
+    for (HHOOK hook : {cbtHook_, queueHook_})
         if (hook) ::UnhookWindowsHookEx(hook);
     current_ = nullptr;
 }
 
 void PaintWatch::Arm() {
     dialog_ = nullptr;
-    paintPending_ = false;
     createdAt_ = shownAt_ = paintedAt_ = 0;
 }
 
-// Start-up is timed from the first top-level window the library creates after Arm.
+// Start-up is timed from the first top-level window the library creates after Arm; the dialog
+// is the first top-level window other than the host's activated after that (a drop-down list
+// or an error box may be created earlier, but is not activated first).
 LRESULT CALLBACK PaintWatch::Cbt(int code, WPARAM wp, LPARAM lp) {
     PaintWatch* watch = current_;
-    if (watch && code == HCBT_CREATEWND && watch->createdAt_ == 0) {
-        auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lp);
-        if (!(create->lpcs->style & WS_CHILD) && reinterpret_cast<HWND>(wp) != watch->host_)
-            watch->createdAt_ = NowMs();
-    }
+    if (watch) watch->CbtEvent(code, reinterpret_cast<HWND>(wp), lp);
     return ::CallNextHookEx(nullptr, code, wp, lp);
 }
 
-LRESULT CALLBACK PaintWatch::AfterSent(int code, WPARAM wp, LPARAM lp) {
-    if (code == HC_ACTION && current_) current_->SentReturned(*reinterpret_cast<CWPRETSTRUCT*>(lp));
-    return ::CallNextHookEx(nullptr, code, wp, lp);
+void PaintWatch::CbtEvent(int code, HWND wnd, LPARAM lp) {
+    if (wnd == host_) return;
+    if (code == HCBT_CREATEWND && createdAt_ == 0) {
+        if (!(reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs->style & WS_CHILD)) createdAt_ = NowMs();
+    } else if (code == HCBT_ACTIVATE && !dialog_ && createdAt_ > 0) {
+        dialog_ = wnd;
+        shownAt_ = NowMs();
+    }
 }
 
 LRESULT CALLBACK PaintWatch::Retrieved(int code, WPARAM wp, LPARAM lp) {
@@ -124,49 +125,16 @@ LRESULT CALLBACK PaintWatch::Retrieved(int code, WPARAM wp, LPARAM lp) {
     return ::CallNextHookEx(nullptr, code, wp, lp);
 }
 
-// The dialog is the first top-level window other than the host's that is shown after Arm (a
-// drop-down list or an error box may be created earlier, but is not shown first).
-bool PaintWatch::IsShowing(const CWPRETSTRUCT& call) const {
-    if (call.hwnd == host_ || (::GetWindowLongA(call.hwnd, GWL_STYLE) & WS_CHILD)) return false;
-    if (call.message == WM_SHOWWINDOW) return call.wParam != 0;
-    if (call.message == WM_WINDOWPOSCHANGED)
-        return (reinterpret_cast<const WINDOWPOS*>(call.lParam)->flags & SWP_SHOWWINDOW) != 0;
-    return false;
-}
-
-bool PaintWatch::InDialog(HWND wnd) const {
-    return dialog_ && (wnd == dialog_ || ::GetAncestor(wnd, GA_ROOT) == dialog_);
-}
-
-void PaintWatch::CheckPainted() {
-    if (paintedAt_ == 0 && DialogSettled(dialog_)) paintedAt_ = NowMs();
-}
-
-// Shown, and paints sent by UpdateWindow or RedrawWindow, arrive as sent messages.
-void PaintWatch::SentReturned(const CWPRETSTRUCT& call) {
-    if (paintedAt_ > 0) return;
-    if (!dialog_) {
-        if (IsShowing(call)) {
-            dialog_ = call.hwnd;
-            shownAt_ = NowMs();
-        }
-        return;
-    }
-    if (call.message == WM_PAINT && InDialog(call.hwnd)) CheckPainted();
-}
-
 // A queued WM_PAINT is dispatched after this hook sees it; the message posted here comes out
-// of the queue right after that paint returned (posted messages go before the next WM_PAINT),
-// which is when the dialog is checked again.
+// of the queue right after that paint returned (posted messages go before the next WM_PAINT).
+// Any other message retrieved once the dialog is shown is a moment between two messages too.
+// The thread's queue says in one call whether any of its windows still waits for a paint, so
+// watching costs the dialog next to nothing: no hook on sent messages, no walk over windows.
 void PaintWatch::Dequeued(const MSG& msg) {
     if (paintedAt_ > 0 || !dialog_) return;
-    if (paintPending_) {
-        paintPending_ = false;
-        CheckPainted();
-        if (paintedAt_ > 0) return;
-    }
-    if (msg.message == WM_PAINT && InDialog(msg.hwnd)) {
-        paintPending_ = true;
+    if (msg.message == WM_PAINT) {
         ::PostMessageA(host_, WM_NULL, 0, 0);
+        return;
     }
+    if (!(HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT) && ::IsWindowVisible(dialog_)) paintedAt_ = NowMs();
 }

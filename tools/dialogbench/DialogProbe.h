@@ -15,10 +15,12 @@ bool PressButton(HWND dialog, const std::string& captionUtf8);
 // True when the dialog is visible and neither it nor any visible descendant waits for a paint.
 bool DialogSettled(HWND dialog);
 
-// Times the stages of a dialog's appearance from hooks on this thread: its first top-level
-// window created (WH_CBT), the dialog shown (WH_CALLWNDPROCRET), and painted: the first moment,
-// right after a paint in the dialog's tree returned, when nothing visible in the dialog waits
-// for a paint any more (WH_CALLWNDPROCRET for sent paints, WH_GETMESSAGE for queued ones).
+// Times the stages of a dialog's appearance from two light hooks on this thread: its first
+// top-level window created and the dialog activated on being shown (WH_CBT), and painted: the
+// first moment between two retrieved messages after that when no window of the thread waits
+// for a paint any more (WH_GETMESSAGE). A hook on every sent message or a walk over the
+// dialog's windows after every paint would cost thousands of wineserver calls per run and be
+// counted as the dialog's time.
 class PaintWatch {
 public:
     explicit PaintWatch(HWND host);
@@ -36,19 +38,13 @@ public:
 
 private:
     static LRESULT CALLBACK Cbt(int code, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK AfterSent(int code, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK Retrieved(int code, WPARAM wp, LPARAM lp);
-    bool IsShowing(const CWPRETSTRUCT& call) const;
-    bool InDialog(HWND wnd) const;
-    void CheckPainted();
-    void SentReturned(const CWPRETSTRUCT& call);
+    void CbtEvent(int code, HWND wnd, LPARAM lp);
     void Dequeued(const MSG& msg);
     static inline PaintWatch* current_ = nullptr;
     HWND host_;
     HHOOK cbtHook_ = nullptr;
-    HHOOK sentHook_ = nullptr;
     HHOOK queueHook_ = nullptr;
     HWND dialog_ = nullptr;
-    bool paintPending_ = false;
     double createdAt_ = 0, shownAt_ = 0, paintedAt_ = 0;
 };
