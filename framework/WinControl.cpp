@@ -5,18 +5,19 @@
 #include <algorithm>
 
 #include "framework/Application.h"
+#include "framework/ControlWindowMap.h"
 #include "framework/DefinitionValue.h"
 #include "framework/Form.h"
 #include "framework/Screen.h"
 #include "platform/CodePage.h"
 #include "platform/Module.h"
+#include "platform/OffscreenBuffer.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 
 namespace {
 
 const char kWindowClassName[] = "VandrelControl";
-const char kControlProperty[] = "VandrelControl";
 
 bool registered = false;
 
@@ -55,7 +56,7 @@ TWinControl::~TWinControl() {
 }
 
 TWinControl* TWinControl::FromHandle(HWND wnd) {
-    return wnd ? static_cast<TWinControl*>(::GetPropA(wnd, kControlProperty)) : nullptr;
+    return wnd ? ControlWindowMap::Find(wnd) : nullptr;
 }
 
 TWinControl* TWinControl::FindControl(HWND wnd) {
@@ -135,10 +136,11 @@ void TWinControl::CreateHandle() {
     if (!wnd) throw Exception("Error creating window of " + Name());
     if (!handle_) {  // a system class: subclass it now
         handle_ = wnd;
-        ::SetPropA(wnd, kControlProperty, this);
+        ControlWindowMap::Add(wnd, this);
         systemProcedure_ = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure)));
     }
+    PlaceInSiblingOrder();
     CreateWnd();
 }
 
@@ -150,13 +152,29 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::CreateChildHandles() {
     // A hidden child (a page not shown, a scroll bar not needed) gets its window when it is
-    // first shown: dozens of windows fewer while a dialog opens.
-    for (TWinControl* child : tabList_)
-        if (child->Visible()) child->Handle();
-    // Keep the windows' Z order in insertion order, so a later sibling draws above.
+    // first shown: dozens of windows fewer while a dialog opens. The others are created in
+    // insertion order; a new child window goes below its siblings, so the Z order comes out as
+    // insertion order, first on top, without reordering.
     for (TControl* c : controls_)
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->handle_)
-            ::SetWindowPos(w->handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Visible()) w->Handle();
+}
+
+// A child whose window is made after its siblings' (it was hidden until now) went to the
+// bottom; it moves up to just below the sibling inserted before it.
+void TWinControl::PlaceInSiblingOrder() {
+    TWinControl* parent = Parent();
+    if (!parent || !handle_) return;
+    const auto& siblings = parent->controls_;
+    auto self = std::find(siblings.begin(), siblings.end(), this);
+    bool laterHasWindow = std::any_of(self + 1, siblings.end(), [](TControl* c) {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        return w && w->handle_;
+    });
+    if (!laterHasWindow) return;
+    HWND after = HWND_TOP;
+    for (auto it = siblings.begin(); it != self; ++it)
+        if (auto* w = dynamic_cast<TWinControl*>(*it); w && w->handle_) after = w->handle_;
+    ::SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TWinControl::DestroyHandle() {
@@ -166,7 +184,7 @@ void TWinControl::DestroyHandle() {
     if (Screen && Screen->ActiveControl() == this) Screen->SetActiveControl(nullptr);
     ::DestroyWindow(wnd);
     if (handle_) {  // WM_NCDESTROY did not come through our procedure (subclass removed)
-        ::RemovePropA(wnd, kControlProperty);
+        ControlWindowMap::Remove(wnd);
         handle_ = nullptr;
     }
 }
@@ -424,15 +442,10 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 HDC dc = ::BeginPaint(handle_, &ps);
                 RECT client;
                 ::GetClientRect(handle_, &client);
-                if (doubleBuffered_ && client.right > 0 && client.bottom > 0) {
-                    HDC memory = ::CreateCompatibleDC(dc);
-                    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
-                    HGDIOBJ old = ::SelectObject(memory, bitmap);
-                    PaintWindow(memory);
-                    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-                    ::SelectObject(memory, old);
-                    ::DeleteObject(bitmap);
-                    ::DeleteDC(memory);
+                OffscreenBuffer buffer(doubleBuffered_ ? client.right : 0, client.bottom);
+                if (buffer.Dc()) {
+                    PaintWindow(buffer.Dc());
+                    buffer.CopyTo(dc);
                 } else {
                     PaintWindow(dc);
                 }
@@ -508,7 +521,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             LRESULT r = DefaultHandler(msg, wp, lp);
             if (systemProcedure_)
                 ::SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProcedure_));
-            ::RemovePropA(handle_, kControlProperty);
+            ControlWindowMap::Remove(handle_);
             handle_ = nullptr;
             systemProcedure_ = nullptr;
             return r;
@@ -524,7 +537,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPA
     if (!control && creatingControl && !creatingControl->handle_) {
         control = creatingControl;
         control->handle_ = wnd;
-        ::SetPropA(wnd, kControlProperty, control);
+        ControlWindowMap::Add(wnd, control);
     }
     if (!control) return ::DefWindowProcA(wnd, msg, wp, lp);
     try {

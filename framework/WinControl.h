@@ -118,6 +118,7 @@ protected:
 
 private:
     void CreateChildHandles();
+    void PlaceInSiblingOrder();
     void ApplyFont();
     LRESULT ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, HWND child);
 

@@ -9,6 +9,7 @@
 #include "framework/Form.h"
 #include "framework/Reader.h"
 #include "platform/Exception.h"
+#include "platform/OffscreenBuffer.h"
 #include "platform/Text.h"
 #include "platform/Win32Handle.h"
 
@@ -157,13 +158,12 @@ void TbsSkinBusinessSkinForm::PaintFrame() {
         else if (hot_ == button && !pressed_) state.Button(button) = SkinState::Hot;
     }
     HDC dc = ::GetWindowDC(wnd_);
-    UniqueMemoryDc memory(::CreateCompatibleDC(dc));
-    UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, layout.window.cx, layout.window.cy));
-    HGDIOBJ old = ::SelectObject(memory.get(), bitmap.get());
-    SkinFramePainter(*painter).Draw(memory.get(), layout, form_ ? form_->Caption() : std::string(), state);
-    ::ExcludeClipRect(dc, layout.client.left, layout.client.top, layout.client.right, layout.client.bottom);
-    ::BitBlt(dc, 0, 0, layout.window.cx, layout.window.cy, memory.get(), 0, 0, SRCCOPY);
-    ::SelectObject(memory.get(), old);
+    OffscreenBuffer buffer(layout.window.cx, layout.window.cy);
+    if (buffer.Dc()) {
+        SkinFramePainter(*painter).Draw(buffer.Dc(), layout, form_ ? form_->Caption() : std::string(), state);
+        ::ExcludeClipRect(dc, layout.client.left, layout.client.top, layout.client.right, layout.client.bottom);
+        buffer.CopyTo(dc);
+    }
     ::ReleaseDC(wnd_, dc);
 }
 
