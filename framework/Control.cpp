@@ -102,7 +102,7 @@ TCustomForm* TControl::ParentForm() const {
 }
 
 void TControl::Invalidate() {
-    if (parent_ && parent_->HandleAllocated() && Visible()) {
+    if (parent_ && parent_->HandleAllocated() && Visible() && ::IsWindowVisible(parent_->Handle())) {
         RECT r = BoundsRect();
         ::InvalidateRect(parent_->Handle(), &r, FALSE);
     }

@@ -247,7 +247,9 @@ void TWinControl::SetEnabled(bool enabled) {
 }
 
 void TWinControl::Invalidate() {
-    if (handle_) ::InvalidateRect(handle_, nullptr, FALSE);
+    // A window that is not on screen gets painted whole when it is shown; invalidating it now
+    // would only be a round trip to the window server (most changes come while a form loads).
+    if (handle_ && ::IsWindowVisible(handle_)) ::InvalidateRect(handle_, nullptr, FALSE);
 }
 
 void TWinControl::Update() {

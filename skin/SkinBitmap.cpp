@@ -3,9 +3,23 @@
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 
-#include <cstring>
+#include <cstdint>
 
-SkinBitmap::SkinBitmap(const SkinPicture& picture) : width_(picture.Width()), height_(picture.Height()) {
+namespace {
+
+uint32_t Rgb(const SkinColor& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+bool Same(const SkinColor& a, const SkinColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+}  // namespace
+
+SkinBitmap::Surface::~Surface() {
+    // The bitmap leaves the DC before either is deleted.
+    if (dc) ::SelectObject(dc.get(), previous);
+}
+
+template <typename PixelOf>
+void SkinBitmap::Make(Surface& surface, PixelOf pixel) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width_;
@@ -14,24 +28,24 @@ SkinBitmap::SkinBitmap(const SkinPicture& picture) : width_(picture.Width()), he
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap_ || !bits) throw Exception("Cannot create a skin bitmap: " + SystemErrorText(::GetLastError()));
-
+    surface.bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!surface.bitmap || !bits) throw Exception("Cannot create a skin bitmap: " + SystemErrorText(::GetLastError()));
     auto* pixels = static_cast<uint32_t*>(bits);
-    const auto& palette = picture.Palette();
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const SkinColor& c = palette[picture.IndexAt(x, y)];
-            pixels[static_cast<size_t>(y) * width_ + x] = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-        }
+        for (int x = 0; x < width_; ++x) pixels[static_cast<size_t>(y) * width_ + x] = pixel(x, y);
     ::GdiFlush();
-
-    dc_.reset(::CreateCompatibleDC(nullptr));
-    if (!dc_) throw Exception("Cannot create a skin drawing context: " + SystemErrorText(::GetLastError()));
-    previous_ = ::SelectObject(dc_.get(), bitmap_.get());
+    surface.dc.reset(::CreateCompatibleDC(nullptr));
+    if (!surface.dc) throw Exception("Cannot create a skin drawing context: " + SystemErrorText(::GetLastError()));
+    surface.previous = ::SelectObject(surface.dc.get(), surface.bitmap.get());
 }
 
-SkinBitmap::~SkinBitmap() {
-    // The bitmap leaves the DC before either is deleted.
-    if (dc_) ::SelectObject(dc_.get(), previous_);
+SkinBitmap::SkinBitmap(const SkinPicture& picture, SkinColor transparent)
+    : width_(picture.Width()), height_(picture.Height()) {
+    const auto& palette = picture.Palette();
+    Make(opaque_, [&](int x, int y) { return Rgb(palette[picture.IndexAt(x, y)]); });
+    // Premultiplied, as AlphaBlend wants it: a clear pixel is all zero.
+    Make(masked_, [&](int x, int y) {
+        const SkinColor& c = palette[picture.IndexAt(x, y)];
+        return Same(c, transparent) ? 0u : 0xFF000000u | Rgb(c);
+    });
 }

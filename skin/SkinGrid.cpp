@@ -369,7 +369,11 @@ void TCustomSkinGrid::FocusLeft(HWND to) {
 
 void TCustomSkinGrid::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL;
+    params.style |= WS_TABSTOP;
+    // The window's own bars only where no skinned bar is linked in their place; without the
+    // styles there is no frame to recalculate and no bar to draw and hide again.
+    if (!vBar_) params.style |= WS_VSCROLL;
+    if (!hBar_) params.style |= WS_HSCROLL;
 }
 
 int TCustomSkinGrid::ClientWidth() const {

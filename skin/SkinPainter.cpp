@@ -29,15 +29,16 @@ private:
 }  // namespace
 
 SkinPainter::SkinPainter(std::shared_ptr<const Skin> skin) : skin_(std::move(skin)) {
-    for (const SkinPicture& picture : skin_->Pictures()) bitmaps_.push_back(std::make_unique<SkinBitmap>(picture));
-    transparent_ = ToColorRef(skin_->TransparentColor());
+    for (const SkinPicture& picture : skin_->Pictures())
+        bitmaps_.push_back(std::make_unique<SkinBitmap>(picture, skin_->TransparentColor()));
 }
 
 void SkinPainter::Blit(HDC dc, int dx, int dy, int dw, int dh, const SkinBitmap& source, int sx, int sy, int sw,
                        int sh, bool transparent) const {
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     if (transparent) {
-        ::TransparentBlt(dc, dx, dy, dw, dh, source.Dc(), sx, sy, sw, sh, transparent_);
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::AlphaBlend(dc, dx, dy, dw, dh, source.MaskedDc(), sx, sy, sw, sh, blend);
     } else if (dw == sw && dh == sh) {
         ::BitBlt(dc, dx, dy, dw, dh, source.Dc(), sx, sy, SRCCOPY);
     } else {

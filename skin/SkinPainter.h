@@ -61,6 +61,5 @@ private:
 
     std::shared_ptr<const Skin> skin_;
     std::vector<std::unique_ptr<SkinBitmap>> bitmaps_;
-    COLORREF transparent_;
     mutable SkinFontCache fonts_;
 };
