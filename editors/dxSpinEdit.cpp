@@ -6,6 +6,7 @@
 
 #include "framework/DefinitionValue.h"
 #include "framework/Form.h"
+#include "platform/Clipboard.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 
@@ -137,13 +138,27 @@ bool TdxSpinEdit::IsInOwnForm(HWND wnd) {
     return wnd == formWnd || ::IsChild(formWnd, wnd);
 }
 
+bool TdxSpinEdit::Accepts(char key) { return (key >= '0' && key <= '9') || key == '+' || key == '-'; }
+
 bool TdxSpinEdit::KeyPress(char& key) {
     unsigned char c = static_cast<unsigned char>(key);
     // Backspace and the control keys (copy, paste, undo, select all) stay the edit's.
     if (c < 0x20 || c == 0x7F) return false;
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-') return false;
+    if (Accepts(key)) return false;
     ::MessageBeep(MB_OK);
     return true;
+}
+
+// Pasted text is held to what typing may enter: the characters the editor refuses are dropped
+// (with the beep a refused key gives), the rest replaces the selection as one undoable step.
+void TdxSpinEdit::Paste() {
+    std::optional<std::string> text = ClipboardText(handle_);
+    if (!text) return;
+    std::string kept;
+    for (char c : *text)
+        if (Accepts(c)) kept += c;
+    if (kept.size() != text->size()) ::MessageBeep(MB_OK);
+    if (!kept.empty()) ::SendMessageA(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept.c_str()));
 }
 
 bool TdxSpinEdit::KeyDown(WORD key, bool shift) {
@@ -252,6 +267,9 @@ LRESULT TdxSpinEdit::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCCALCSIZE:
             return NonClientSize(wp, lp);
+        case WM_PASTE:
+            Paste();
+            return 0;
         case WM_NCPAINT: {
             LRESULT result = TCustomEdit::WndProc(msg, wp, lp);
             PaintButtons();

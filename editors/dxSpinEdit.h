@@ -55,6 +55,8 @@ private:
     void RepeatStep();
     LRESULT NonClientSize(WPARAM wp, LPARAM lp);
     bool IsInOwnForm(HWND wnd);
+    static bool Accepts(char key);
+    void Paste();
 
     int minValue_ = 0;
     int maxValue_ = 0;

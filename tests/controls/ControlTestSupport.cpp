@@ -105,6 +105,10 @@ void TypeText(const std::string& text) {
 
 void PressKey(WORD vk) { SendInputs({KeyInput(vk, false), KeyInput(vk, true)}); }
 
+void PressKeyWith(WORD modifier, WORD vk) {
+    SendInputs({KeyInput(modifier, false), KeyInput(vk, false), KeyInput(vk, true), KeyInput(modifier, true)});
+}
+
 void ClickAt(POINT screen) {
     ::SetCursorPos(screen.x, screen.y);
     SendInputs({Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)});

@@ -35,6 +35,7 @@ void Pump(DWORD ms = 40);
 // Keys through SendInput, as the keyboard sends them to the focused window.
 void TypeText(const std::string& text);
 void PressKey(WORD vk);
+void PressKeyWith(WORD modifier, WORD vk);  // Ctrl+V: PressKeyWith(VK_CONTROL, 'V')
 // The mouse through SendInput, at a point of the screen.
 void ClickAt(POINT screen);
 void TurnWheel(int notches);  // positive: away from the user

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,4 +178,37 @@ TEST_F(SpinEditTest, SwitchingToAnotherWindowIsNotLeaving) {
     form.ShowAndFocus(spin);
     PressKey(VK_TAB);
     EXPECT_EQ(form.changes, (Texts{"2", "25", "10"})) << "the change counts when the user moves on";
+}
+
+namespace {
+
+void PutOnClipboard(const std::string& text) {
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
+    ::GlobalUnlock(block);
+    ::SetClipboardData(CF_TEXT, block);
+    ::CloseClipboard();
+}
+
+}  // namespace
+
+TEST_F(SpinEditTest, PastingKeepsOnlyWhatTypingMayEnter) {
+    struct Case { const char* clipboard; const char* textAfter; int beeps; } cases[] = {
+        {"37", "37", 0},
+        {"1a2 b-3\r\n", "12-3", 1},  // the refused characters dropped, one beep
+        {"abc", "", 1},              // nothing left: the selection stays as it was
+    };
+    for (const Case& c : cases) {
+        Prepare(100, "5");
+        spin.SetFocus();
+        Pump();
+        PutOnClipboard(c.clipboard);
+        BeepCounter beeps;
+        PressKeyWith(VK_CONTROL, 'V');
+        const std::string expected = *c.textAfter ? c.textAfter : "5";
+        EXPECT_EQ(spin.Text(), expected) << "pasted '" << c.clipboard << "'";
+        EXPECT_EQ(beeps.Count(), c.beeps) << "pasted '" << c.clipboard << "'";
+    }
 }
