@@ -8,7 +8,9 @@
 #include "skin/SkinClasses.h"
 #include "data/DataClasses.h"
 #include "data/Field.h"
+#include "framework/Application.h"
 #include "framework/FormBindings.h"
+#include "framework/IniFile.h"
 #include "platform/Module.h"
 
 std::string SelectedID;
@@ -18,6 +20,12 @@ int32_t SkipCount = 0;
 std::string CurrentField;
 
 namespace {
+
+// The settings file's keys, in the order they are written.
+const char kPrefixLengthKey[] = "FLENGTH";
+const char kQuickFieldKey[] = "Fieldindex1";
+const char kConditionFieldKey[] = "Fieldindex2";
+const char kGroupKey[] = "LOCID";
 
 const TFormBindings<TFormSearch>& Bindings() {
     static const TFormBindings<TFormSearch> bindings = [] {
@@ -202,7 +210,33 @@ void TFormSearch::FormCreate(TComponent* sender) {
     FillFieldChoosers();
     bsSkinComboBox1->SetItemIndex(0);  // runs the field-change handling for the first field
     CurrentField = ClientDataSet1->Fields(bsSkinComboBox1->ItemIndex())->FullName();
-    OpenGroupsAtStartUp(std::string());
+    std::string rememberedKey = ReadSettings();
+    OpenGroupsAtStartUp(rememberedKey);
+}
+
+std::string TFormSearch::SettingsFileName() const { return ProcessExecutableFolder() + Name() + ".ini"; }
+
+std::string TFormSearch::ReadSettings() {
+    TIniFile settings(SettingsFileName());
+    const std::string& section = Name();
+    // A missing length keeps the editor's own text: an empty one would be a refused group
+    // query at the first start of every new installation, written back empty at its close.
+    // A stored text, empty or not, is taken exactly as it stands.
+    dxSpinEdit1->SetText(settings.ReadString(section, kPrefixLengthKey, dxSpinEdit1->Text()));
+    bsSkinComboBox1->SetItemIndex(settings.ReadInteger(section, kQuickFieldKey, 0));
+    bsSkinComboBox2->SetItemIndex(settings.ReadInteger(section, kConditionFieldKey, 0));
+    return settings.ReadString(section, kGroupKey, std::string());
+}
+
+void TFormSearch::WriteSettings() {
+    TIniFile settings(SettingsFileName());
+    const std::string& section = Name();
+    settings.WriteString(section, kPrefixLengthKey, dxSpinEdit1->Text());
+    settings.WriteInteger(section, kQuickFieldKey, bsSkinComboBox1->ItemIndex());
+    settings.WriteInteger(section, kConditionFieldKey, bsSkinComboBox2->ItemIndex());
+    // A group list that is not open has no current group: the group remembered from an
+    // earlier run stays, rather than being lost to a start-up that failed.
+    if (ClientDataSet2->Active()) settings.WriteString(section, kGroupKey, CurrentGroupKey());
 }
 
 void TFormSearch::OpenGroupsAtStartUp(const std::string& rememberedKey) {
@@ -232,7 +266,21 @@ void TFormSearch::BuildFieldCatalogue() {
         CDS_Field->Fields(i)->SetDisplayLabel(ClientDataSet1->Fields(i)->DisplayLabel());
 }
 
-void TFormSearch::FormClose(TComponent* sender) {}
+void TFormSearch::FormClose(TComponent* sender) {
+    try {
+        WriteSettings();
+        settingsWriteFailed_ = false;
+    } catch (const std::exception& e) {
+        // A failed write keeps the dialog open for another try. When that try fails too, the
+        // file cannot be written (a folder without write access): the user is told again and
+        // the dialog closes, or it could never be closed at all.
+        if (!settingsWriteFailed_) {
+            settingsWriteFailed_ = true;
+            throw;
+        }
+        Application->HandleException(e);
+    }
+}
 
 std::string TFormSearch::CurrentProductId() const {
     if (!ClientDataSet1 || !ClientDataSet1->Active() || ClientDataSet1->IsEmpty()) return std::string();

@@ -144,4 +144,12 @@ private:
     void OpenGroupsAtStartUp(const std::string& rememberedKey);
     // The product ID of the current product row, or the empty text.
     std::string CurrentProductId() const;
+    // The settings file beside the host program, named and sectioned after this dialog.
+    std::string SettingsFileName() const;
+    // Applies the stored length and choosers (their change handling runs where they change
+    // what is shown) and returns the remembered group key.
+    std::string ReadSettings();
+    void WriteSettings();
+
+    bool settingsWriteFailed_ = false;  // the last close could not write the settings file
 };

@@ -8,3 +8,6 @@
 HMODULE ThisModule();
 // The bytes of an RCDATA resource of this module; throws Exception when it is missing.
 std::vector<unsigned char> ModuleResource(const char* name);
+// The folder of the running program's executable, with its last path separator; the files a
+// host keeps beside itself go there.
+std::string ProcessExecutableFolder();

@@ -14,6 +14,7 @@
 #include "data/DataPacket.h"
 #include "data/Field.h"
 #include "platform/CodePage.h"
+#include "platform/Module.h"
 #include "tests/appserver/TestAppServer.h"
 
 // {6A0C5D41-3B7E-4D1C-9E55-5E0B2D7A9F10}
@@ -50,6 +51,8 @@ inline std::vector<uint8_t> ProductPacket(TClientDataSet* productList, const std
 class RecordingServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test starts as a first run: no settings file beside the test program.
+        ::DeleteFileA(SettingsFilePath().c_str());
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         InitializeLibrary();
         ASSERT_EQ(::CoRegisterClassObject(kRecordingServer, &factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
@@ -60,7 +63,11 @@ protected:
         ::CoRevokeClassObject(cookie_);
         FinalizeLibrary();
         ::CoUninitialize();
+        ::DeleteFileA(SettingsFilePath().c_str());
     }
+
+    // Where the dialog keeps its settings: beside the program that runs it.
+    static std::string SettingsFilePath() { return ProcessExecutableFolder() + "FormSearch.ini"; }
 
     // The dialog built but not yet started, so a test can prepare the server's answers from
     // the dialog's own product record before the create event runs.

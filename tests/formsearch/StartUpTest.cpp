@@ -77,7 +77,9 @@ TEST_F(StartUp, ProbeCatalogueAndGroupsSendExactlyTheseTexts) {
     }
     EXPECT_EQ(dialog->bsSkinComboBox1->ItemIndex(), 0);
     EXPECT_EQ(dialog->bsSkinComboBox1->Text(), AnsiFromUtf8(u8"商品編號"));
-    EXPECT_EQ(dialog->bsSkinComboBox2->ItemIndex(), -1);
+    // With no settings file the condition chooser takes its first entry too.
+    EXPECT_EQ(dialog->bsSkinComboBox2->ItemIndex(), 0);
+    EXPECT_EQ(dialog->bsSkinComboBox2->Text(), AnsiFromUtf8(u8"商品編號"));
     EXPECT_EQ(CurrentField, "PROD_ID");
     EXPECT_EQ(TableName, "PRODUCT");
     EXPECT_EQ(FirstCount, 10);

@@ -97,9 +97,37 @@ void PressKey(WORD key) {
     ::SendInput(2, input, sizeof(INPUT));
 }
 
+// The dialog's settings file, beside this program as beside any host.
+std::string SettingsFilePath() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.find_last_of('\\') + 1) + "FormSearch.ini";
+}
+
+// The group grid: the dialog's one control window that keeps the window's own scroll bar.
+HWND FindGroupGrid(HWND dialog) {
+    struct Search { HWND wnd = nullptr; } search;
+    struct Visit {
+        static BOOL CALLBACK Child(HWND wnd, LPARAM data) {
+            char cls[32] = {};
+            ::GetClassNameA(wnd, cls, sizeof cls);
+            if (std::string(cls) == "VandrelControl" && (::GetWindowLongA(wnd, GWL_STYLE) & WS_VSCROLL) &&
+                ::IsWindowVisible(wnd)) {
+                reinterpret_cast<Search*>(data)->wnd = wnd;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    ::EnumChildWindows(dialog, Visit::Child, reinterpret_cast<LPARAM>(&search));
+    return search.wnd;
+}
+
 class DllBoundary : public ::testing::Test {
 protected:
     void SetUp() override {
+        ::DeleteFileA(SettingsFilePath().c_str());  // every test starts as a first run
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         Watchdog::fired = false;
     }
@@ -216,4 +244,37 @@ TEST_F(DllBoundary, UnloadAndReloadStartsWithAnEmptyId) {
         TimerScript script({[&] { Press(FindDialog(host.wnd), u8"確定"); }});
         EXPECT_EQ(library.ShowSearch().result, -1);
     }
+}
+
+TEST_F(DllBoundary, TheGroupChosenInOneRunIsCurrentAgainInTheNext) {
+    VandrelLibrary library(VANDREL_DLL);
+    std::string firstRun, secondRun;
+    {
+        TimerScript script({
+            [&] {
+                // A click on the second row of the group grid (no title row, rows 20 pixels).
+                HWND grid = FindGroupGrid(FindDialog(host.wnd));
+                ASSERT_NE(grid, nullptr);
+                ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 30));
+                ::SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(40, 30));
+            },
+            [&] {
+                HWND dialog = FindDialog(host.wnd);
+                firstRun = SearchBoxText(dialog);  // a product of the second group
+                Press(dialog, u8"取消");
+            },
+        });
+        EXPECT_EQ(library.ShowSearch().result, 0);
+    }
+    {
+        TimerScript script({[&] {
+            HWND dialog = FindDialog(host.wnd);
+            secondRun = SearchBoxText(dialog);
+            Press(dialog, u8"取消");
+        }});
+        EXPECT_EQ(library.ShowSearch().result, 0);
+    }
+    ASSERT_FALSE(firstRun.empty());
+    EXPECT_EQ(secondRun, firstRun) << "the remembered group's first product is current again";
+    EXPECT_NE(firstRun.substr(0, 1), "0") << "the first group's products start with 0";
 }
