@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/DibSection.h"
+
 LONG OffscreenBuffer::sharedInUse_ = 0;
 
 OffscreenBuffer::Surface& OffscreenBuffer::Shared() {
@@ -14,15 +16,8 @@ bool OffscreenBuffer::Surface::Make(int w, int h) {
     bitmap.reset();
     dc.reset();
     width = height = 0;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    UniqueBitmap made(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    uint32_t* pixels = nullptr;
+    UniqueBitmap made = CreateDibSection32(w, h, &pixels);
     UniqueMemoryDc memory(::CreateCompatibleDC(nullptr));
     if (!made || !memory) return false;
     firstBitmap = ::SelectObject(memory.get(), made.get());

@@ -1,5 +1,6 @@
 #include "skin/SkinBitmap.h"
 
+#include "platform/DibSection.h"
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 
@@ -20,17 +21,9 @@ SkinBitmap::Surface::~Surface() {
 
 template <typename PixelOf>
 void SkinBitmap::Make(Surface& surface, PixelOf pixel) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top-down, as the picture's rows are
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    surface.bitmap.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!surface.bitmap || !bits) throw Exception("Cannot create a skin bitmap: " + SystemErrorText(::GetLastError()));
-    auto* pixels = static_cast<uint32_t*>(bits);
+    uint32_t* pixels = nullptr;
+    surface.bitmap = CreateDibSection32(width_, height_, &pixels);
+    if (!surface.bitmap) throw Exception("Cannot create a skin bitmap: " + SystemErrorText(::GetLastError()));
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) pixels[static_cast<size_t>(y) * width_ + x] = pixel(x, y);
     ::GdiFlush();

@@ -108,12 +108,7 @@ TEST_F(Settings, StoredChoicesRunTheirHandlingInOrderAndOnlyWhereTheyChangeSomet
 TEST_F(Settings, ARefusedStoredLengthEndsTheStartUpBeforeTheLaterReads) {
     WriteSettingsFile("[FormSearch]\r\nFLENGTH=\r\nFieldindex2=4\r\nLOCID=B2\r\n");
     std::string shown;
-    TimerScript script({[&] {
-        HWND box = FindErrorBox();
-        ASSERT_NE(box, nullptr);
-        shown = ErrorBoxMessage(box);
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }});
+    TimerScript script({[&] { shown = DismissErrorBox(); }});
     auto dialog = Start();
     EXPECT_EQ(shown, "Invalid prefix length '': a whole number is required.");
     EXPECT_EQ(dialog->dxSpinEdit1->Text(), "");
@@ -147,7 +142,7 @@ TEST_F(Settings, CloseWritesTheFourKeysInOrderAndKeepsTheRestOfTheFile) {
 TEST_F(Settings, AGroupListThatIsNotOpenLeavesTheRememberedGroup) {
     WriteSettingsFile("[FormSearch]\r\nLOCID=B2\r\n");
     script_.refuse = true;  // the probe fails: start-up never opens the group list
-    TimerScript script({[] { ::PostMessageA(FindErrorBox(), WM_COMMAND, IDOK, 0); }});
+    TimerScript script({[] { DismissErrorBox(); }});
     auto dialog = Start();
     ASSERT_FALSE(dialog->ClientDataSet2->Active());
     dialog->FormClose(dialog.get());
@@ -161,12 +156,7 @@ TEST_F(Settings, AFileThatCannotBeWrittenKeepsTheDialogOpenOnceThenLetsItClose) 
     ASSERT_TRUE(::CreateDirectoryA(SettingsFilePath().c_str(), nullptr));
     auto dialog = Start();
     std::vector<std::string> shown;
-    auto dismissBox = [&] {
-        HWND box = FindErrorBox();
-        ASSERT_NE(box, nullptr);
-        shown.push_back(ErrorBoxMessage(box));
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    };
+    auto dismissBox = [&] { shown.push_back(DismissErrorBox()); };
     bool openAfterFirst = false;
     TimerScript script({
         [&] { dialog->bsSkinButton2Click(dialog->bsSkinButton2); },  // Cancel

@@ -106,12 +106,7 @@ TEST_F(StartUp, ARefusedProbeIsShownAndTheDialogStillOpens) {
     script_.refuse = true;
     script_.refusal = L"no such table: PRODUCT";
     std::string shown;
-    TimerScript script({[&] {
-        HWND box = FindErrorBox();
-        ASSERT_NE(box, nullptr);
-        shown = ErrorBoxMessage(box);
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }});
+    TimerScript script({[&] { shown = DismissErrorBox(); }});
     dialog->DoCreate();
     EXPECT_EQ(shown, "no such table: PRODUCT.");
     EXPECT_FALSE(dialog->ClientDataSet1->Active());

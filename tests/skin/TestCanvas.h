@@ -1,6 +1,7 @@
 #pragma once
 // A 32-bit bitmap in a memory DC for drawing tests: pixels can be read back and the whole
 // picture saved as a .bmp file for review.
+#include "platform/DibSection.h"
 #include "platform/Win32Handle.h"
 
 #include <windows.h>
@@ -12,15 +13,7 @@
 class TestCanvas {
 public:
     TestCanvas(int width, int height, COLORREF background) : width_(width), height_(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        bits_ = static_cast<uint32_t*>(bits);
+        bitmap_ = CreateDibSection32(width, height, &bits_);
         dc_.reset(::CreateCompatibleDC(nullptr));
         previous_ = ::SelectObject(dc_.get(), bitmap_.get());
         Fill(RECT{0, 0, width, height}, background);

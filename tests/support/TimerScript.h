@@ -67,3 +67,12 @@ inline std::string ErrorBoxMessage(HWND box) {
     ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
     return text;
 }
+
+// Closes this thread's open error box with OK and returns its message; empty when none is open.
+inline std::string DismissErrorBox() {
+    HWND box = FindErrorBox();
+    if (!box) return std::string();
+    std::string message = ErrorBoxMessage(box);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return message;
+}
