@@ -130,15 +130,23 @@ void TWinControl::CreateHandle() {
     if (params.windowClass.empty()) RegisterOwnWindowClass();
     TWinControl* previous = creatingControl;
     creatingControl = this;
-    HWND wnd = ::CreateWindowExA(params.exStyle, cls, text_.c_str(), params.style, params.x, params.y, params.width,
-                                 params.height, params.parent, nullptr, ThisModule(), nullptr);
+    // A system control (an edit, a button) is a Unicode window: a typed Chinese character
+    // then reaches it whole, whatever code page the keyboard layout has; an ANSI edit gets
+    // such a character as two bytes and, under some systems, makes two unreadable ones of
+    // them. Its text still comes and goes in the ANSI code page through the A functions.
+    HWND wnd = params.windowClass.empty()
+                   ? ::CreateWindowExA(params.exStyle, cls, text_.c_str(), params.style, params.x, params.y,
+                                       params.width, params.height, params.parent, nullptr, ThisModule(), nullptr)
+                   : ::CreateWindowExW(params.exStyle, WideFromAnsi(cls).c_str(), WideFromAnsi(text_).c_str(),
+                                       params.style, params.x, params.y, params.width, params.height, params.parent,
+                                       nullptr, ThisModule(), nullptr);
     creatingControl = previous;
     if (!wnd) throw Exception("Error creating window of " + Name());
     if (!handle_) {  // a system class: subclass it now
         handle_ = wnd;
         ControlWindowMap::Add(wnd, this);
         systemProcedure_ = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure)));
+            ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemWindowProcedure)));
     }
     PlaceInSiblingOrder();
     CreateWnd();
@@ -423,7 +431,7 @@ void TWinControl::DoExit() {
 LRESULT TWinControl::Perform(UINT msg, WPARAM wp, LPARAM lp) { return WndProc(msg, wp, lp); }
 
 LRESULT TWinControl::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
-    if (systemProcedure_) return ::CallWindowProcA(systemProcedure_, handle_, msg, wp, lp);
+    if (systemProcedure_) return ::CallWindowProcW(systemProcedure_, handle_, msg, wp, lp);
     return ::DefWindowProcA(handle_, msg, wp, lp);
 }
 
@@ -475,13 +483,15 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KEYDOWN:
             if (KeyDown(static_cast<WORD>(wp), ::GetKeyState(VK_SHIFT) < 0)) return 0;
             break;
-        case WM_CHAR: {
-            char key = static_cast<char>(wp);
-            if (KeyPress(key)) return 0;
-            if (key == 0) return 0;
-            wp = static_cast<unsigned char>(key);
+        case WM_CHAR:
+            if (systemProcedure_) return UnicodeCharacter(wp, lp);
+            {
+                char key = static_cast<char>(wp);
+                if (KeyPress(key)) return 0;
+                if (key == 0) return 0;
+                wp = static_cast<unsigned char>(key);
+            }
             break;
-        }
         case WM_MOUSEWHEEL:
             MouseWheel(GET_WHEEL_DELTA_WPARAM(wp));
             return 0;
@@ -522,7 +532,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NCDESTROY: {
             LRESULT r = DefaultHandler(msg, wp, lp);
             if (systemProcedure_)
-                ::SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProcedure_));
+                ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProcedure_));
             ControlWindowMap::Remove(handle_);
             handle_ = nullptr;
             systemProcedure_ = nullptr;
@@ -532,6 +542,41 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefaultHandler(msg, wp, lp);
+}
+
+// A character for a system control arrives in UTF-16. The key filters see it as the ANSI
+// character it is, or by its first byte when it takes two (every filter of ours refuses all
+// but a few ASCII keys); a character a filter leaves alone goes on exactly as typed.
+LRESULT TWinControl::UnicodeCharacter(WPARAM wp, LPARAM lp) {
+    const auto typed = static_cast<wchar_t>(wp);
+    char key = static_cast<char>(typed);
+    if (typed >= 0x80) {
+        char bytes[2] = {'?', 0};
+        ::WideCharToMultiByte(CP_ACP, 0, &typed, 1, bytes, sizeof bytes, nullptr, nullptr);
+        key = bytes[0];
+    }
+    const char before = key;
+    if (KeyPress(key)) return 0;
+    if (key == 0) return 0;
+    if (key != before) {  // the filter put another key in its place
+        wchar_t replacement = 0;
+        ::MultiByteToWideChar(CP_ACP, 0, &key, 1, &replacement, 1);
+        wp = replacement;
+    }
+    return DefaultHandler(WM_CHAR, wp, lp);
+}
+
+LRESULT CALLBACK TWinControl::SystemWindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    TWinControl* control = FromHandle(wnd);
+    if (!control) return ::DefWindowProcW(wnd, msg, wp, lp);
+    try {
+        return control->WndProc(msg, wp, lp);
+    } catch (const std::exception& e) {
+        Application->HandleException(e);
+    } catch (...) {
+        Application->HandleException(Exception("Unknown failure"));
+    }
+    return 0;
 }
 
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {

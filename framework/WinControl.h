@@ -86,6 +86,8 @@ public:
 
     // The window procedure of every control; protected by the failure edge.
     static LRESULT CALLBACK WindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+    // The same for a subclassed system control, which is a Unicode window.
+    static LRESULT CALLBACK SystemWindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
     // Sends a message to the control's window procedure path as if it came from the system.
     LRESULT Perform(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -119,6 +121,7 @@ protected:
 private:
     void CreateChildHandles();
     void PlaceInSiblingOrder();
+    LRESULT UnicodeCharacter(WPARAM wp, LPARAM lp);
     void ApplyFont();
     LRESULT ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, HWND child);
 

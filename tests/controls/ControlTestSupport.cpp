@@ -105,6 +105,19 @@ void TypeText(const std::string& text) {
 
 void PressKey(WORD vk) { SendInputs({KeyInput(vk, false), KeyInput(vk, true)}); }
 
+void TypeUnicode(const std::wstring& text) {
+    std::vector<INPUT> inputs;
+    for (wchar_t c : text)
+        for (DWORD flags : {DWORD{KEYEVENTF_UNICODE}, DWORD{KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = c;
+            input.ki.dwFlags = flags;
+            inputs.push_back(input);
+        }
+    SendInputs(inputs);
+}
+
 void PressKeyWith(WORD modifier, WORD vk) {
     SendInputs({KeyInput(modifier, false), KeyInput(vk, false), KeyInput(vk, true), KeyInput(modifier, true)});
 }

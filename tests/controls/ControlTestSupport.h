@@ -35,6 +35,8 @@ void Pump(DWORD ms = 40);
 // Keys through SendInput, as the keyboard sends them to the focused window.
 void TypeText(const std::string& text);
 void PressKey(WORD vk);
+// Characters as an input method delivers them (VK_PACKET), whatever the keyboard layout.
+void TypeUnicode(const std::wstring& text);
 void PressKeyWith(WORD modifier, WORD vk);  // Ctrl+V: PressKeyWith(VK_CONTROL, 'V')
 // The mouse through SendInput, at a point of the screen.
 void ClickAt(POINT screen);

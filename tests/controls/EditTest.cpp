@@ -5,6 +5,7 @@
 
 #include "framework/Edit.h"
 #include "framework/Memo.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "tests/controls/ControlTestSupport.h"
 
@@ -67,6 +68,14 @@ TEST(Edit, MaxLengthLimitsTypingAndTabMovesOn) {
     EXPECT_EQ(edit.Text(), "start123");
     PressKey(VK_TAB);
     EXPECT_EQ(::GetFocus(), form.Get<TEdit>("Edit2").Handle());
+}
+
+TEST(Edit, ChineseTypedIntoAnEditArrivesWhole) {
+    ControlTestForm form(kTwoEdits);
+    auto& edit = form.Get<TEdit>("Edit2");
+    form.ShowAndFocus(edit);
+    TypeUnicode(L"\u8336a\u8449");  // 茶a葉
+    EXPECT_EQ(edit.Text(), AnsiFromUtf8(u8"茶a葉")) << "each character once, in the ANSI code page";
 }
 
 TEST(Edit, TextSetBeforeTheWindowExistsIsKeptAndReported) {

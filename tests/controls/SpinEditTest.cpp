@@ -91,9 +91,12 @@ TEST_F(SpinEditTest, RefusedCharactersBeepAndChangeNothing) {
     EXPECT_EQ(beeps.Count(), 5);
     EXPECT_EQ(spin.Text(), "1");
     EXPECT_TRUE(form.changes.empty());
+    TypeUnicode(L"\u8336");  // 茶: one character, one beep
+    EXPECT_EQ(beeps.Count(), 6);
+    EXPECT_EQ(spin.Text(), "1");
     TypeText("-+7");
     PressKey(VK_BACK);
-    EXPECT_EQ(beeps.Count(), 5);
+    EXPECT_EQ(beeps.Count(), 6);
     EXPECT_EQ(form.changes, (Texts{"-", "-+", "-+7", "-+"}));
 }
 
