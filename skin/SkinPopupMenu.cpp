@@ -1,10 +1,12 @@
 #include "skin/SkinPopupMenu.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/Text.h"
 #include "skin/MenuItem.h"
 #include "skin/SkinControlPainter.h"
+#include "skin/SkinMenuFrame.h"
 #include "skin/TbsSkinData.h"
 
 namespace {
@@ -66,23 +68,43 @@ TMenuItem* TbsSkinPopupMenu::Popup(int x, int y, HWND owner) {
     if (OnPopup) OnPopup(this);
     if (items_.empty()) return nullptr;
     const SkinPainter* painter = Painter();
-    ownerDrawn_ = owner && painter && painter->Find("menuitem");
-    HWND window = owner ? owner : ::GetActiveWindow();
+    const bool skinned = owner && painter && painter->Find("menuitem");
     MenuHandle menu;
     for (size_t i = 0; i < items_.size(); ++i) {
         // Command ids start at 1: TrackPopupMenu returns 0 for "nothing chosen".
-        UINT flags = ownerDrawn_ ? MF_OWNERDRAW : MF_STRING;
-        const char* text = ownerDrawn_ ? reinterpret_cast<const char*>(items_[i]) : items_[i]->Caption().c_str();
+        UINT flags = skinned ? MF_OWNERDRAW : MF_STRING;
+        const char* text = skinned ? reinterpret_cast<const char*>(items_[i]) : items_[i]->Caption().c_str();
         ::AppendMenuA(menu.get(), flags, i + 1, text);
     }
-    UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON |
-                                                                    TPM_RETURNCMD | TPM_NONOTIFY,
-                                                     x, y, 0, window, nullptr));
-    ownerDrawn_ = false;
+    UINT chosen = skinned ? TrackSkinned(menu.get(), x, y, owner) : Track(menu.get(), x, y, owner);
     if (chosen == 0 || chosen > items_.size()) return nullptr;
     TMenuItem* item = items_[chosen - 1];
     item->Click();
     return item;
+}
+
+UINT TbsSkinPopupMenu::Track(HMENU menu, int x, int y, HWND owner) const {
+    HWND window = owner ? owner : ::GetActiveWindow();
+    return static_cast<UINT>(::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD |
+                                                        TPM_NONOTIFY,
+                                              x, y, 0, window, nullptr));
+}
+
+// The owner draws the items while the menu is up; the frame object, when the skin has one,
+// paints the menu window's border and ends before any chosen item runs.
+UINT TbsSkinPopupMenu::TrackSkinned(HMENU menu, int x, int y, HWND owner) {
+    struct OwnerDrawn {
+        bool& flag;
+        explicit OwnerDrawn(bool& f) : flag(f) { flag = true; }
+        ~OwnerDrawn() { flag = false; }
+    } ownerDrawn{ownerDrawn_};
+    const SkinPainter& painter = *Painter();
+    const SkinElement* popup = painter.Find("POPUPWINDOW");
+    std::optional<SkinMenuFrame> frame;
+    if (popup && popup->FindPart("Frame")) frame.emplace(painter, *popup);
+    UINT chosen = Track(menu, x, y, owner);
+    if (frame) frame->RethrowFailure();
+    return chosen;
 }
 
 bool TbsSkinPopupMenu::HandleOwnerMessage(UINT msg, WPARAM, LPARAM lp) {

@@ -2,7 +2,8 @@
 // TbsSkinPopupMenu: a popup menu of TMenuItem commands, in order. Popup shows it at a screen
 // point and runs the chosen item's OnClick once the menu has closed. With skin data and an
 // owner window that passes on WM_MEASUREITEM / WM_DRAWITEM (HandleOwnerMessage), the items
-// are drawn with the skin's "menuitem" object; otherwise the system draws them.
+// are drawn with the skin's "menuitem" object and the menu window's border with the skin's
+// POPUPWINDOW frame (SkinMenuFrame); otherwise the system draws them.
 #include <windows.h>
 
 #include <string>
@@ -43,6 +44,8 @@ public:
 
 private:
     const SkinPainter* Painter() const;
+    UINT Track(HMENU menu, int x, int y, HWND owner) const;
+    UINT TrackSkinned(HMENU menu, int x, int y, HWND owner);
     void MeasureItem(MEASUREITEMSTRUCT& measure) const;
     void DrawItem(const DRAWITEMSTRUCT& draw) const;
 
