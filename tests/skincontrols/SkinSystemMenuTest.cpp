@@ -107,6 +107,9 @@ class MenuProbe {
 public:
     using Action = std::function<bool(HWND menuWindow, HMENU menu)>;
     MenuProbe(TCustomForm& form, Action act, UINT limit = 5000) : form_(form), act_(std::move(act)) {
+        // A menu that opens under the pointer follows it rather than the posted keys: the
+        // pointer goes to the far corner, where no menu of these tests opens.
+        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
         current_ = this;
         tick_ = ::SetTimer(nullptr, 0, 40, OnTick);
         watchdog_ = ::SetTimer(nullptr, 0, limit, OnWatchdog);
