@@ -156,14 +156,19 @@ void TbsSkinComboBox::MouseDownAt(POINT client) {
         DropDown();
         return;
     }
-    int row = list_->RowAt(ToList(client));
+    POINT at = ToList(client);
+    if (list_->PressScrollBar(at)) return;  // scrolls only; the list stays open
+    int row = list_->RowAt(at);
     if (row >= 0) return;  // picked on release
     CloseUp();
 }
 
 void TbsSkinComboBox::MouseMoveAt(POINT client) {
     if (!DroppedDown()) return;
-    int row = list_->RowAt(ToList(client));
+    POINT at = ToList(client);
+    list_->MouseMoveTo(at);
+    if (list_->ScrollBarPressed()) return;  // no hot tracking while the bar is held
+    int row = list_->RowAt(at);
     if (row >= 0 && row != list_->Highlight()) list_->SetHighlight(row);
 }
 
@@ -171,6 +176,7 @@ void TbsSkinComboBox::MouseUpAt(POINT client) {
     buttonDown_ = false;
     Invalidate();
     if (!DroppedDown()) return;
+    if (list_->ReleaseScrollBar()) return;  // the end of a press on the bar picks nothing
     int row = list_->RowAt(ToList(client));
     if (row < 0) return;  // the release of the press that opened it, or outside: stays open
     CloseUp();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinButton.h"
 #include "skin/TbsSkinComboBox.h"
+#include "skin/TbsSkinComboList.h"
 #include "skin/TbsSkinPanel.h"
 #include "skin/TbsSkinData.h"
 #include "skin/TbsStoredSkin.h"
@@ -385,10 +387,10 @@ TEST(SkinForm, AReleaseAwayFromThePressedButtonDoesNothing) {
 
 namespace {
 
-// Twenty entries "e0".."e19", item 5 chosen; changes recorded by the form's handler.
-std::string ChooserDefinition() {
+// `count` entries "e0", "e1", ..., item 5 chosen; changes recorded by the form's handler.
+std::string ChooserDefinition(int count = 20) {
     std::string items;
-    for (int i = 0; i < 20; ++i) items += " 'e" + std::to_string(i) + "'";
+    for (int i = 0; i < count; ++i) items += " 'e" + std::to_string(i) + "'";
     return Definition(R"(
   object bsSkinComboBox1: TbsSkinComboBox
     Left = 10
@@ -402,6 +404,62 @@ std::string ChooserDefinition() {
     OnChange = Clicked
   end
 )");
+}
+
+// The shown drop-down list the form owns, or nullptr.
+TbsSkinComboList* DroppedList(TForm& form) {
+    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (::IsWindowVisible(w) && (::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) &&
+            ::GetWindow(w, GW_OWNER) == form.Handle())
+            return dynamic_cast<TbsSkinComboList*>(TWinControl::FromHandle(w));
+    return nullptr;
+}
+
+// Dispatches this thread's messages, timers included, for about `ms` milliseconds.
+void PumpFor(DWORD ms) {
+    DWORD end = ::GetTickCount() + ms;
+    for (LONG left = static_cast<LONG>(ms); left > 0; left = static_cast<LONG>(end - ::GetTickCount())) {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+    }
+    Pump();
+}
+
+// The mouse through the system's input queue, as a user's hand moves it.
+void SendMouse(DWORD flags, POINT screen = {}) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = MulDiv(screen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = MulDiv(screen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    ::SendInput(1, &input, sizeof input);
+    Pump();
+}
+
+// Presses at `from`, moves to `to` with the button held and releases there.
+void DragMouse(POINT from, POINT to) {
+    ::SetCursorPos(from.x, from.y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    if (to.x != from.x || to.y != from.y) SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, to);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    PumpFor(20);
+}
+
+void ClickMouse(POINT at) { DragMouse(at, at); }
+
+POINT ScreenPoint(TWinControl& control, POINT client) {
+    ::ClientToScreen(control.Handle(), &client);
+    return client;
+}
+
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Drops the chooser's list with a real click on it; the list, or nullptr when none shows.
+TbsSkinComboList* ClickOpen(TForm& form, TbsSkinComboBox& combo) {
+    ClickMouse(ScreenPoint(combo, {combo.ClientWidth() / 2, combo.ClientHeight() / 2}));
+    return DroppedList(form);
 }
 
 }  // namespace
@@ -486,11 +544,8 @@ TEST(SkinComboBox, AClickOnARowOfTheOpenListPicksIt) {
     // Entry 5 is in view at the top of the list: the third row is entry 2.
     RECT combo_r, list_r;
     ::GetWindowRect(wnd, &combo_r);
-    HWND list = nullptr;
-    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
-        if (::IsWindowVisible(w) && (::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) &&
-            ::GetWindow(w, GW_OWNER) == form.Handle()) list = w;
-    ASSERT_NE(list, nullptr);
+    ASSERT_NE(DroppedList(form), nullptr);
+    HWND list = DroppedList(form)->Handle();
     ::GetWindowRect(list, &list_r);
     EXPECT_EQ(list_r.top, combo_r.bottom);
     EXPECT_EQ(list_r.left, combo_r.left);
@@ -503,4 +558,80 @@ TEST(SkinComboBox, AClickOnARowOfTheOpenListPicksIt) {
     EXPECT_FALSE(combo->DroppedDown());
     EXPECT_EQ(combo->Text(), "e2");
     EXPECT_EQ(form.clicks, 1);
+}
+
+TEST(SkinComboBox, TheListShowsAScrollBarOnlyWhileTheEntriesOutnumberItsRows) {
+    struct Case { int count; bool bar; } cases[] = {{30, true}, {9, true}, {8, false}, {5, false}};
+    for (const Case& c : cases) {
+        SkinnedForm form(ChooserDefinition(c.count));
+        form.Show();
+        auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+        combo->DropDown();
+        TbsSkinComboList* list = DroppedList(form);
+        ASSERT_NE(list, nullptr) << c.count;
+        // In the second row, near the right edge (where the bar's track is, clear of its
+        // centred thumb) against near the left edge (the row's background).
+        RECT client;
+        ::GetClientRect(list->Handle(), &client);
+        int rowHeight = list->RowHeight();
+        int y = (client.bottom - std::min(c.count, 8) * rowHeight) / 2 + rowHeight + rowHeight / 2;
+        COLORREF right = PixelOf(*list, client.right - 17, y);
+        COLORREF left = PixelOf(*list, 3, y);
+        EXPECT_EQ(right != left, c.bar) << c.count << " entries";
+    }
+}
+
+TEST(SkinComboBox, TheListsScrollBarScrollsWithoutPickingOrClosing) {
+    SkinnedForm form(ChooserDefinition(30));
+    form.Show();
+    auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+    TbsSkinComboList* list = ClickOpen(form, *combo);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->TopRow(), 0);
+    using Aim = POINT (*)(const SkinScrollBarLayout&);
+    struct Case { const char* what; Aim from, to; int top; } cases[] = {
+        {"the lower arrow", [](const SkinScrollBarLayout& l) { return Centre(l.increase); }, nullptr, 1},
+        {"the track below the thumb", [](const SkinScrollBarLayout& l) { return Centre(l.pageIncrease); }, nullptr, 9},
+        {"the thumb dragged past the bottom", [](const SkinScrollBarLayout& l) { return Centre(l.thumb); },
+         [](const SkinScrollBarLayout& l) { return POINT{Centre(l.thumb).x, l.bounds.bottom + 40}; }, 22},
+        {"the upper arrow", [](const SkinScrollBarLayout& l) { return Centre(l.decrease); }, nullptr, 21},
+    };
+    for (const Case& c : cases) {
+        SkinScrollBarLayout layout = list->ScrollBarLayout();
+        POINT from = ScreenPoint(*list, c.from(layout));
+        DragMouse(from, c.to ? ScreenPoint(*list, c.to(layout)) : from);
+        EXPECT_EQ(list->TopRow(), c.top) << c.what;
+        EXPECT_TRUE(combo->DroppedDown()) << c.what;
+        EXPECT_EQ(combo->ItemIndex(), 5) << c.what;
+        EXPECT_EQ(form.clicks, 0) << c.what;
+        EXPECT_EQ(::GetFocus(), combo->Handle()) << c.what;
+        EXPECT_EQ(::GetActiveWindow(), form.Handle()) << c.what;
+    }
+    // The third row now shows entry 23, and a click on it still picks it.
+    RECT rows;
+    ::GetClientRect(list->Handle(), &rows);
+    int rowHeight = list->RowHeight();
+    ClickMouse(ScreenPoint(*list, {20, (rows.bottom - 8 * rowHeight) / 2 + 2 * rowHeight + rowHeight / 2}));
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->Text(), "e23");
+    EXPECT_EQ(form.clicks, 1);
+}
+
+TEST(SkinComboBox, AHeldArrowOfTheListRepeatsUntilReleased) {
+    SkinnedForm form(ChooserDefinition(30));
+    form.Show();
+    auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+    TbsSkinComboList* list = ClickOpen(form, *combo);
+    ASSERT_NE(list, nullptr);
+    POINT arrow = ScreenPoint(*list, Centre(list->ScrollBarLayout().increase));
+    ::SetCursorPos(arrow.x, arrow.y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    PumpFor(700);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    int held = list->TopRow();
+    EXPECT_GT(held, 2) << "one step on the press, more while held";
+    PumpFor(200);
+    EXPECT_EQ(list->TopRow(), held) << "no step after the release";
+    EXPECT_TRUE(combo->DroppedDown());
+    EXPECT_EQ(form.clicks, 0);
 }
