@@ -566,17 +566,21 @@ LRESULT TWinControl::UnicodeCharacter(WPARAM wp, LPARAM lp) {
     return DefaultHandler(WM_CHAR, wp, lp);
 }
 
-LRESULT CALLBACK TWinControl::SystemWindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-    TWinControl* control = FromHandle(wnd);
-    if (!control) return ::DefWindowProcW(wnd, msg, wp, lp);
+// The failure edge of both window procedures: nothing thrown goes back into the system.
+LRESULT TWinControl::GuardedWndProc(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     try {
-        return control->WndProc(msg, wp, lp);
+        return WndProc(msg, wp, lp);
     } catch (const std::exception& e) {
         Application->HandleException(e);
     } catch (...) {
         Application->HandleException(Exception("Unknown failure"));
     }
     return 0;
+}
+
+LRESULT CALLBACK TWinControl::SystemWindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    TWinControl* control = FromHandle(wnd);
+    return control ? control->GuardedWndProc(msg, wp, lp) : ::DefWindowProcW(wnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -586,13 +590,5 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPA
         control->handle_ = wnd;
         ControlWindowMap::Add(wnd, control);
     }
-    if (!control) return ::DefWindowProcA(wnd, msg, wp, lp);
-    try {
-        return control->WndProc(msg, wp, lp);
-    } catch (const std::exception& e) {
-        Application->HandleException(e);
-    } catch (...) {
-        Application->HandleException(Exception("Unknown failure"));
-    }
-    return 0;
+    return control ? control->GuardedWndProc(msg, wp, lp) : ::DefWindowProcA(wnd, msg, wp, lp);
 }

@@ -122,6 +122,7 @@ private:
     void CreateChildHandles();
     void PlaceInSiblingOrder();
     LRESULT UnicodeCharacter(WPARAM wp, LPARAM lp);
+    LRESULT GuardedWndProc(UINT msg, WPARAM wp, LPARAM lp) noexcept;
     void ApplyFont();
     LRESULT ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, HWND child);
 
