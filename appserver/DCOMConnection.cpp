@@ -12,10 +12,10 @@
 
 namespace {
 
-std::vector<uint8_t> PacketBytes(const Variant& result) {
+std::vector<uint8_t> PacketBytes(const Variant& result, std::vector<uint8_t> spare) {
     VARTYPE type = result.Type();
     if (type == (VT_ARRAY | VT_UI1) || type == (VT_BYREF | VT_ARRAY | VT_UI1) || type == (VT_BYREF | VT_VARIANT))
-        return BytesFromVariant(*result.Get());
+        return BytesFromVariant(*result.Get(), std::move(spare));
     return {};  // no packet in the answer (a reset's answer, for one)
 }
 
@@ -113,17 +113,20 @@ void TDCOMConnection::Connect() {
 }
 
 std::vector<uint8_t> TDCOMConnection::GetRecords(const std::string& provider, long count, long& recsOut, long options,
-                                                 const std::string& commandText, TRemoteParams params) {
+                                                 const std::string& commandText, TRemoteParams params,
+                                                 std::vector<uint8_t> spare) {
     Connect();
     ComPtr<IAppServer> appServer;
     if (SUCCEEDED(server_.As(appServer, IID_IAppServer)) && appServer)
-        return GetRecordsThroughVtable(appServer.Get(), provider, count, recsOut, options, commandText, params);
-    return GetRecordsThroughDispatch(provider, count, recsOut, options, commandText, params);
+        return GetRecordsThroughVtable(appServer.Get(), provider, count, recsOut, options, commandText, params,
+                                       std::move(spare));
+    return GetRecordsThroughDispatch(provider, count, recsOut, options, commandText, params, std::move(spare));
 }
 
 std::vector<uint8_t> TDCOMConnection::GetRecordsThroughVtable(IAppServer* server, const std::string& provider,
                                                               long count, long& recsOut, long options,
-                                                              const std::string& commandText, TRemoteParams params) {
+                                                              const std::string& commandText, TRemoteParams params,
+                                                              std::vector<uint8_t> spare) {
     BStr providerName = BStr::FromAnsi(provider);
     BStr command = BStr::FromAnsi(commandText);
     Variant paramsValue = params == TRemoteParams::Null ? Variant::Null() : Variant();
@@ -135,13 +138,13 @@ std::vector<uint8_t> TDCOMConnection::GetRecordsThroughVtable(IAppServer* server
                                        ownerData.Get(), result.Get());
     if (FAILED(hr)) throw Exception(VtableFailureText(server, hr));
     recsOut = recs;
-    return PacketBytes(result);
+    return PacketBytes(result, std::move(spare));
 }
 
 std::vector<uint8_t> TDCOMConnection::GetRecordsThroughDispatch(const std::string& provider, long count,
                                                                 long& recsOut, long options,
                                                                 const std::string& commandText,
-                                                                TRemoteParams params) {
+                                                                TRemoteParams params, std::vector<uint8_t> spare) {
     Variant providerName = Variant::FromAnsi(provider);
     Variant countValue = Variant::FromInt(count);
     Variant optionsValue = Variant::FromInt(options);
@@ -172,7 +175,7 @@ std::vector<uint8_t> TDCOMConnection::GetRecordsThroughDispatch(const std::strin
     }
     if (FAILED(hr)) ThrowComError(hr);
     recsOut = recs;
-    return PacketBytes(result);
+    return PacketBytes(result, std::move(spare));
 }
 
 bool TDCOMConnection::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {

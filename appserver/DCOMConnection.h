@@ -36,7 +36,8 @@ public:
     IDispatch* AppServer() const { return server_.Get(); }
 
     std::vector<uint8_t> GetRecords(const std::string& provider, long count, long& recsOut, long options,
-                                    const std::string& commandText, TRemoteParams params) override;
+                                    const std::string& commandText, TRemoteParams params,
+                                    std::vector<uint8_t> spare = {}) override;
 
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
     void Loaded() override;
@@ -46,10 +47,10 @@ private:
     CLSID ServerClassId() const;
     std::vector<uint8_t> GetRecordsThroughVtable(struct IAppServer* server, const std::string& provider, long count,
                                                  long& recsOut, long options, const std::string& commandText,
-                                                 TRemoteParams params);
+                                                 TRemoteParams params, std::vector<uint8_t> spare);
     std::vector<uint8_t> GetRecordsThroughDispatch(const std::string& provider, long count, long& recsOut,
                                                    long options, const std::string& commandText,
-                                                   TRemoteParams params);
+                                                   TRemoteParams params, std::vector<uint8_t> spare);
 
     std::string serverGuid_;
     std::string serverName_;

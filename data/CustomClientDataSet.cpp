@@ -17,6 +17,7 @@ namespace {
 constexpr long kAllRecords = -1;
 constexpr long kMetadataOption = 1;
 constexpr long kResetOption = 2;
+constexpr size_t kKeptSpareBytes = 16u << 20;  // above this a spare block is not kept needlessly large
 
 }  // namespace
 
@@ -69,7 +70,9 @@ DataPacket TCustomClientDataSet::FetchFromProvider() {
     noResetCall_ = false;
     long recsOut = 0;
     std::vector<uint8_t> bytes = remoteServer_->GetRecords(providerName_, kAllRecords, recsOut, kMetadataOption,
-                                                           commandText_, TRemoteParams::Null);
+                                                           commandText_, TRemoteParams::Null, std::move(spareBytes_));
+    // A much smaller packet in the memory of a huge one would keep the huge block for good.
+    if (bytes.capacity() > kKeptSpareBytes && bytes.capacity() > 4 * bytes.size()) bytes.shrink_to_fit();
     DataPacket packet = DataPacket::Decode(std::move(bytes));
     noResetCall_ = packet.Param(kNoResetCallParam).value_or(0) != 0;
     return packet;
@@ -123,7 +126,9 @@ void TCustomClientDataSet::InternalClose() {
     addedRows_.clear();
     changedRows_.clear();
     rowChanged_.clear();
-    if (!hasLocalData_) packet_ = DataPacket();
+    // The packet's memory is kept for the next open, which is usually the next moment: a
+    // re-query closes and opens again.
+    if (!hasLocalData_) spareBytes_ = packet_.ReleaseBytes();
     if (owesReset) SendReset();
 }
 

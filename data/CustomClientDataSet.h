@@ -73,6 +73,7 @@ private:
     std::string commandText_;
 
     DataPacket packet_;
+    std::vector<uint8_t> spareBytes_;  // the memory of the last packet from the provider, for the next
     bool hasLocalData_ = false;     // SetData gave it a packet of its own
     bool openedFromProvider_ = false;
     bool noResetCall_ = false;

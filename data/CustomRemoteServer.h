@@ -19,7 +19,9 @@ public:
     // AS_GetRecords: asks `provider` for `count` records (-1: all) running `commandText`, with the
     // given options; returns the data packet's bytes (empty when the answer holds none) and sets
     // recsOut. Strings are ANSI. Connects first when not connected. Fails with the server's own
-    // description when the provider refuses.
+    // description when the provider refuses. `spare` is memory the bytes may go into (the
+    // previous packet's, say); its contents do not matter.
     virtual std::vector<uint8_t> GetRecords(const std::string& provider, long count, long& recsOut, long options,
-                                            const std::string& commandText, TRemoteParams params) = 0;
+                                            const std::string& commandText, TRemoteParams params,
+                                            std::vector<uint8_t> spare = {}) = 0;
 };

@@ -48,7 +48,7 @@ Variant Variant::FromBytes(const uint8_t* data, size_t size) {
     return v;
 }
 
-std::vector<uint8_t> BytesFromVariant(const VARIANT& v) {
+std::vector<uint8_t> BytesFromVariant(const VARIANT& v, std::vector<uint8_t> into) {
     const VARIANT* p = &v;
     if (p->vt == (VT_BYREF | VT_VARIANT) && p->pvarVal) p = p->pvarVal;
     SAFEARRAY* array = nullptr;
@@ -59,12 +59,14 @@ std::vector<uint8_t> BytesFromVariant(const VARIANT& v) {
     LONG lower = 0, upper = -1;
     ::SafeArrayGetLBound(array, 1, &lower);
     ::SafeArrayGetUBound(array, 1, &upper);
-    std::vector<uint8_t> bytes(upper >= lower ? static_cast<size_t>(upper - lower + 1) : 0);
-    if (!bytes.empty()) {
+    const size_t size = upper >= lower ? static_cast<size_t>(upper - lower + 1) : 0;
+    into.clear();
+    if (size > 0) {
         void* source = nullptr;
         if (FAILED(::SafeArrayAccessData(array, &source))) throw Exception("The data packet cannot be read");
-        std::memcpy(bytes.data(), source, bytes.size());
+        const auto* begin = static_cast<const uint8_t*>(source);
+        into.assign(begin, begin + size);  // within the capacity handed in: no fresh memory
         ::SafeArrayUnaccessData(array);
     }
-    return bytes;
+    return into;
 }

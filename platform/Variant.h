@@ -35,4 +35,7 @@ private:
 };
 
 // The bytes of a VT_ARRAY|VT_UI1 variant (also behind VT_BYREF); throws Exception otherwise.
-std::vector<uint8_t> BytesFromVariant(const VARIANT& v);
+// They go into `into`'s memory (its contents dropped): memory a process touches for the first
+// time costs a page fault per 4 KB, so a caller that receives packet after packet hands in the
+// memory of the previous one.
+std::vector<uint8_t> BytesFromVariant(const VARIANT& v, std::vector<uint8_t> into = {});

@@ -103,6 +103,29 @@ TEST_F(ProductList, OpenAsksForEveryRowAndCloseSendsTheReset) {
     EXPECT_EQ(reset.params, TRemoteParams::Empty);
 }
 
+TEST_F(ProductList, AReQueryTakesThePreviousPacketsMemoryButDoesNotKeepAHugeBlock) {
+    auto manyRows = [](size_t count, size_t nameLength) {
+        std::vector<Row> rows;
+        for (size_t i = 0; i < count; ++i)
+            rows.push_back({std::to_string(i), std::string(nameLength, 'n'), 1.0, static_cast<int>(i)});
+        return rows;
+    };
+    OpenWith(manyRows(2000, 100));
+    const uint8_t* first = products->Packet().Bytes().data();
+    products->Close();
+    OpenWith(manyRows(1000, 100));
+    EXPECT_EQ(products->Packet().Bytes().data(), first) << "the smaller packet went into the memory of the larger";
+    EXPECT_EQ(products->RecordCount(), 1000);
+    EXPECT_EQ(prodId->AsString(), "0");
+
+    products->Close();
+    OpenWith(manyRows(60000, 300));  // about 19 MB
+    products->Close();
+    OpenWith(kFourProducts);
+    EXPECT_LT(products->Packet().Bytes().capacity(), size_t{1} << 20) << "a few rows do not hold 19 MB";
+    EXPECT_EQ(products->RecordCount(), 4);
+}
+
 TEST_F(ProductList, NoResetAfterNoResetCallOrWhileDestroyed) {
     server->Answer(BuildPacket(ProductColumns(), kFourProducts, /*noResetCall=*/true));
     products->Open();

@@ -26,7 +26,8 @@ public:
     void Refuse(std::string description) { answers_.push_back({{}, true, std::move(description)}); }
 
     std::vector<uint8_t> GetRecords(const std::string& provider, long count, long& recsOut, long options,
-                                    const std::string& commandText, TRemoteParams params) override {
+                                    const std::string& commandText, TRemoteParams params,
+                                    std::vector<uint8_t> spare = {}) override {
         requests.push_back({provider, count, options, commandText, params});
         if (options == 2) return {};  // the reset
         if (answers_.empty()) throw Exception("no answer prepared");
@@ -34,7 +35,8 @@ public:
         answers_.pop_front();
         if (next.refused) throw Exception(next.description);
         recsOut = static_cast<long>(DataPacket::Decode(next.packet).RowCount());
-        return next.packet;
+        spare.assign(next.packet.begin(), next.packet.end());  // as the real connection copies it in
+        return spare;
     }
 
     bool LastIsReset() const { return !requests.empty() && requests.back().options == 2; }
