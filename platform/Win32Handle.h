@@ -61,6 +61,13 @@ struct MenuTraits {
 };
 using UniqueMenu = UniqueResource<HMENU, MenuTraits>;
 
+struct WindowsHookTraits {
+    static HHOOK Invalid() { return nullptr; }
+    static bool IsValid(HHOOK h) { return h != nullptr; }
+    static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
+};
+using UniqueHook = UniqueResource<HHOOK, WindowsHookTraits>;
+
 struct ModuleTraits {
     static HMODULE Invalid() { return nullptr; }
     static bool IsValid(HMODULE h) { return h != nullptr; }

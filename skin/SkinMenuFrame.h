@@ -24,13 +24,6 @@
 class SkinElement;
 class SkinPainter;
 
-struct WindowsHookTraits {
-    static HHOOK Invalid() { return nullptr; }
-    static bool IsValid(HHOOK h) { return h != nullptr; }
-    static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
-};
-using UniqueHook = UniqueResource<HHOOK, WindowsHookTraits>;
-
 class SkinMenuFrame {
 public:
     // `popup` is the painter's POPUPWINDOW element with a Frame part. Without a hook (the system
