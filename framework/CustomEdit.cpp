@@ -1,5 +1,7 @@
 #include "framework/CustomEdit.h"
 
+#include <algorithm>
+
 #include "framework/DefinitionValue.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
@@ -73,18 +75,41 @@ void TCustomEdit::Change() {
     if (OnChange) OnChange(this);
 }
 
+// The edit is a Unicode window and counts its positions in UTF-16 units; our callers count them
+// in the ANSI text that Text() returns, where a Chinese character takes two bytes.
+std::wstring TCustomEdit::WideText() const {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(handle_)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+int TCustomEdit::AnsiOffset(int wideOffset) const {
+    std::wstring text = WideText();
+    const int n = std::clamp(wideOffset, 0, static_cast<int>(text.size()));
+    return n == 0 ? 0 : ::WideCharToMultiByte(CP_ACP, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
+}
+
+int TCustomEdit::WideOffset(int ansiOffset) const {
+    std::string text = Text();
+    const int n = std::clamp(ansiOffset, 0, static_cast<int>(text.size()));
+    return n == 0 ? 0 : ::MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
+}
+
+std::pair<int, int> TCustomEdit::Selection() const {
+    DWORD start = 0, end = 0;
+    ::SendMessageW(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {AnsiOffset(static_cast<int>(start)), AnsiOffset(static_cast<int>(end))};
+}
+
 int TCustomEdit::SelStart() const {
     if (!handle_) return pendingSelStart_;
-    DWORD start = 0, end = 0;
-    ::SendMessageA(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return static_cast<int>(start);
+    return Selection().first;
 }
 
 int TCustomEdit::SelLength() const {
     if (!handle_) return pendingSelLength_;
-    DWORD start = 0, end = 0;
-    ::SendMessageA(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return static_cast<int>(end - start);
+    auto [start, end] = Selection();
+    return end - start;
 }
 
 void TCustomEdit::SetSelStart(int start) {
@@ -114,8 +139,8 @@ void TCustomEdit::SelectAll() {
 
 void TCustomEdit::ApplyPendingSelection() {
     if (handle_)
-        ::SendMessageA(handle_, EM_SETSEL, static_cast<WPARAM>(pendingSelStart_),
-                       static_cast<LPARAM>(pendingSelStart_ + pendingSelLength_));
+        ::SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(WideOffset(pendingSelStart_)),
+                       static_cast<LPARAM>(WideOffset(pendingSelStart_ + pendingSelLength_)));
 }
 
 void TCustomEdit::SetMaxLength(int length) {

@@ -5,6 +5,7 @@
 // Text set from code runs Change() in the caller's own call, not from the edit's notification,
 // so a failure of a change handler reaches the code that set the text.
 #include <string>
+#include <utility>
 
 #include "framework/WinControl.h"
 
@@ -59,6 +60,10 @@ protected:
 
 private:
     void ApplyPendingSelection();
+    std::wstring WideText() const;
+    int AnsiOffset(int wideOffset) const;
+    int WideOffset(int ansiOffset) const;
+    std::pair<int, int> Selection() const;  // start and end in the ANSI text
     void TextChangedByUser();
 
     int maxLength_ = 0;

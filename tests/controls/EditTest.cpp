@@ -76,6 +76,13 @@ TEST(Edit, ChineseTypedIntoAnEditArrivesWhole) {
     form.ShowAndFocus(edit);
     TypeUnicode(L"\u8336a\u8449");  // 茶a葉
     EXPECT_EQ(edit.Text(), AnsiFromUtf8(u8"茶a葉")) << "each character once, in the ANSI code page";
+    // Positions count in that ANSI text: two bytes for each Chinese character.
+    EXPECT_EQ(edit.SelStart(), 5);
+    edit.SetSelStart(2);
+    edit.SetSelLength(3);
+    EXPECT_EQ(edit.SelText(), AnsiFromUtf8(u8"a葉"));
+    edit.SelectAll();
+    EXPECT_EQ(edit.SelLength(), 5);
 }
 
 TEST(Edit, TextSetBeforeTheWindowExistsIsKeptAndReported) {
