@@ -30,10 +30,12 @@ void TCustomForm::ReadDefinition(std::string_view text, const std::vector<const 
     DefinitionObject definition = ParseDefinition(text);
     TReader reader(classes);
     reader.ReadRoot(this, this, definition);
-    ScaleToScreen();
     AlignTree();
 }
 
+// Geometry and fonts as designed, scaled from the design resolution to the screen's: the
+// client size with the same rounding as every control, so the layout is the designed one
+// scaled. The position is a screen position and stays as designed.
 void TCustomForm::ScaleToScreen() {
     int screenPpi = Screen->PixelsPerInch();
     if (screenPpi == designPixelsPerInch_) return;
@@ -68,7 +70,11 @@ bool TCustomForm::ReadProperty(const std::string& name, const DefinitionValue& v
     return true;
 }
 
+// The form finishes loading first of its components, before any of them gives it a window
+// (the skin form does, to hook it): the window is then made at the scaled size, and the
+// skin form fits its frame around that.
 void TCustomForm::Loaded() {
+    ScaleToScreen();
     TWinControl::Loaded();
     if (Visible()) SetVisible(false);  // a form shows only when asked to
 }

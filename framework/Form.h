@@ -62,7 +62,8 @@ public:
     void SetOwnCaption(bool hasCaption, bool hasBorderIcons);
 
 protected:
-    // Reads a definition into this form: components, settings, references, Loaded, scaling.
+    // Reads a definition into this form: components, settings, references, then Loaded (where
+    // the form scales to the screen), then the alignment of the whole tree.
     void ReadDefinition(std::string_view text, const std::vector<const ComponentClassList*>& classes);
     void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -49,6 +49,12 @@ server_running() {
 }
 if ! server_running; then
     wineserver -p30 </dev/null >/dev/null 2>&1 || true
+    # A screen resolution (pixels per inch) for this prefix: Wine's programs read it when they
+    # start, so it goes in before the first of them.
+    if [ -n "${VANDREL_LOGPIXELS:-}" ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$VANDREL_LOGPIXELS" /f \
+            </dev/null >/dev/null 2>&1 || true
+    fi
     env LC_ALL="${VANDREL_WINE_LOCALE:-zh_TW.UTF-8}" wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 fi
 env LC_ALL="${VANDREL_WINE_LOCALE:-zh_TW.UTF-8}" wine "$@"

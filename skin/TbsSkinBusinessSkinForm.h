@@ -2,7 +2,8 @@
 // The skin form: a non-visual component of a form that takes the window's own caption and
 // border icons away and from then on draws the frame, the caption (the form's caption as
 // title) and the caption buttons with the skin in force. It hooks the form's window with a
-// subclass; the form's client area keeps its designed size and the window grows by the frame.
+// subclass; the form's client area keeps its size (the designed one, scaled to the screen)
+// and the window grows by the frame.
 // Its system menu (the caption's left button, a right click on the caption, Alt+Space) is
 // drawn with the menu skin data and performs its items as WM_SYSCOMMAND.
 #include <windows.h>
