@@ -167,6 +167,15 @@ void TCustomSkinGrid::ReadOptions(const DefinitionValue& value, TReader& reader)
     options_ = bits;
 }
 
+void TCustomSkinGrid::ScaleBy(int multiplier, int divider) {
+    TWinControl::ScaleBy(multiplier, divider);
+    if (multiplier == divider) return;
+    rowHeight_ = std::max(1, MulDiv(rowHeight_, multiplier, divider));
+    for (SkinGridColumn& c : columns_)
+        if (c.width > 0) c.width = std::max(MinColumnWidth, MulDiv(c.width, multiplier, divider));
+    ResetCharWidth();  // the cell font may have scaled too
+}
+
 void TCustomSkinGrid::Loaded() {
     TWinControl::Loaded();
     LinkActiveChanged();

@@ -98,6 +98,8 @@ public:
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
     void Notification(TComponent* component, TOperation operation) override;
     void Loaded() override;
+    // The designed row height and stored column widths scale with the rest of the geometry.
+    void ScaleBy(int multiplier, int divider) override;
 
     // From the link.
     void LinkActiveChanged();

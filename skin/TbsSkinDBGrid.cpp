@@ -37,6 +37,11 @@ void TbsSkinDBGrid::Notification(TComponent* component, TOperation operation) {
     }
 }
 
+void TbsSkinDBGrid::ScaleBy(int multiplier, int divider) {
+    TDBGrid::ScaleBy(multiplier, divider);
+    ApplyElementMetrics();
+}
+
 void TbsSkinDBGrid::ApplyElementMetrics() {
     if (const SkinElement* grid = Element()) {
         rowHeight_ = grid->Int("RowHeight", rowHeight_);

@@ -23,6 +23,9 @@ public:
     TbsSkinData* SkinData() const { return skinData_; }
     void SetSkinData(TbsSkinData* data);
     void SkinChanged() override { ApplyElementMetrics(); }
+    // The skin's pictures, fonts and metrics are drawn at their own pixel size: a row height
+    // the element sets stays, whatever the scale of the designed geometry.
+    void ScaleBy(int multiplier, int divider) override;
 
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
     void Notification(TComponent* component, TOperation operation) override;

@@ -176,6 +176,13 @@ bool TbsSkinPageControl::ReadProperty(const std::string& name, const DefinitionV
     return true;
 }
 
+void TbsSkinPageControl::ScaleBy(int multiplier, int divider) {
+    TbsSkinControl::ScaleBy(multiplier, divider);
+    if (multiplier == divider) return;
+    tabHeight_ = MulDiv(tabHeight_, multiplier, divider);
+    fallbackFont_.SetHeight(MulDiv(fallbackFont_.Height(), multiplier, divider));
+}
+
 void TbsSkinPageControl::Loaded() {
     TbsSkinControl::Loaded();
     std::vector<TbsSkinTabSheet*> pages = Pages();

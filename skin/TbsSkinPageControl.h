@@ -26,6 +26,8 @@ public:
     void AlignControls() override;
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
     void Loaded() override;
+    // The designed tab height and the fall-back tab font scale with the rest of the geometry.
+    void ScaleBy(int multiplier, int divider) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:
