@@ -206,7 +206,7 @@ bool SkinControlPainter::DrawPopupFrame(HDC dc, const RECT& r) const {
 int SkinControlPainter::MenuItemHeight(bool separator) const {
     const SkinElement* item = painter_.Find("menuitem");
     if (!item) return separator ? 8 : 20;
-    return separator ? item->Int("SeparatorHeight", 7) : item->Int("Height", 20);
+    return separator ? item->Int("SeparatorHeight", 7) : painter_.TextRowHeight(item->Int("Height", 20));
 }
 
 bool SkinControlPainter::DrawMenuItem(HDC dc, const RECT& r, std::string_view text, SkinState state, bool checked,

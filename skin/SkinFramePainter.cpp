@@ -63,7 +63,7 @@ void SkinFramePainter::Draw(HDC dc, const SkinFrameLayout& layout, std::string_v
     if (const SkinElement* caption = painter_.Find("caption")) {
         const COLORREF normal = painter_.Color(*caption, "FontColor", ::GetSysColor(COLOR_CAPTIONTEXT));
         const COLORREF color = state.active ? normal : painter_.Color(*caption, "InactiveFontColor", normal);
-        painter_.DrawTextWith(dc, layout.title, title, painter_.Font(*caption), color,
+        painter_.DrawTextWith(dc, layout.title, title, painter_.FontAtSkinSize(*caption), color,
                               DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     for (int i = 0; i < kSkinFrameButtonCount; ++i) {

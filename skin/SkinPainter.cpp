@@ -123,7 +123,22 @@ bool SkinPainter::FillBackground(HDC dc, const RECT& r, const SkinElement& eleme
     return true;
 }
 
+void SkinPainter::SetTextScale(int multiplier, int divider) {
+    if (multiplier <= 0 || divider <= 0) return;
+    textMultiplier_ = multiplier;
+    textDivider_ = divider;
+}
+
 HFONT SkinPainter::Font(const SkinElement& element, std::string_view key) const {
+    const SkinFont* font = element.FindFont(key);
+    if (!font) font = element.FindFont("Font");
+    if (!font) return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    SkinFont scaled = *font;
+    scaled.height = MulDiv(font->height, textMultiplier_, textDivider_);
+    return fonts_.Get(scaled);
+}
+
+HFONT SkinPainter::FontAtSkinSize(const SkinElement& element, std::string_view key) const {
     const SkinFont* font = element.FindFont(key);
     if (!font) font = element.FindFont("Font");
     return font ? fonts_.Get(*font) : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));

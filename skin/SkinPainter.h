@@ -43,9 +43,18 @@ public:
     // Fills with the element's colour `key` (default "Color"); false when it has none.
     bool FillBackground(HDC dc, const RECT& r, const SkinElement& element, std::string_view key = "Color") const;
 
-    // The element's font `key` ("Font", "TitleFont", ...), or "Font", or the default GUI font;
-    // created on first use (throws Exception when GDI cannot).
+    // The scale of the screen against the skin's 96 pixels per inch, for the text drawn inside
+    // the controls and menus: its fonts and the rows that hold one line of it grow with the
+    // controls. The pictures, margins and the frame keep the skin's own pixel sizes. 1:1 unless set.
+    void SetTextScale(int multiplier, int divider);
+    // A row height of the skin (a grid row, a list entry, a menu item) at the text scale.
+    int TextRowHeight(int skinPixels) const { return MulDiv(skinPixels, textMultiplier_, textDivider_); }
+
+    // The element's font `key` ("Font", "TitleFont", ...), or "Font", or the default GUI font,
+    // at the text scale; created on first use (throws Exception when GDI cannot).
     HFONT Font(const SkinElement& element, std::string_view key = "Font") const;
+    // The same at the skin's own size: for the frame's caption bar, whose height is a picture's.
+    HFONT FontAtSkinSize(const SkinElement& element, std::string_view key = "Font") const;
     // The text colour for a state: <State>FontColor ("HotFontColor", ...) or else FontColor.
     COLORREF TextColor(const SkinElement& element, SkinState state) const;
     // DrawTextA with the element's font and the state's colour, transparent background;
@@ -62,4 +71,5 @@ private:
     std::shared_ptr<const Skin> skin_;
     std::vector<std::unique_ptr<SkinBitmap>> bitmaps_;
     mutable SkinFontCache fonts_;
+    int textMultiplier_ = 1, textDivider_ = 1;
 };

@@ -56,7 +56,7 @@ void TbsSkinComboList::SetRows(const std::vector<std::string>* items, int visibl
 
 int TbsSkinComboList::RowHeight() const {
     const SkinElement* list = Element();
-    return list ? list->Int("ItemHeight", 20) : kPlainRowHeight;
+    return list ? painter_->TextRowHeight(list->Int("ItemHeight", 20)) : kPlainRowHeight;
 }
 
 int TbsSkinComboList::ListHeight(int rows) const {

@@ -44,7 +44,7 @@ void TbsSkinDBGrid::ScaleBy(int multiplier, int divider) {
 
 void TbsSkinDBGrid::ApplyElementMetrics() {
     if (const SkinElement* grid = Element()) {
-        rowHeight_ = grid->Int("RowHeight", rowHeight_);
+        if (int skinRow = grid->Int("RowHeight", 0); skinRow > 0) rowHeight_ = Painter()->TextRowHeight(skinRow);
         indicatorWidth_ = grid->Int("IndicatorWidth", indicatorWidth_);
     }
     ResetCharWidth();

@@ -23,8 +23,7 @@ public:
     TbsSkinData* SkinData() const { return skinData_; }
     void SetSkinData(TbsSkinData* data);
     void SkinChanged() override { ApplyElementMetrics(); }
-    // The skin's pictures, fonts and metrics are drawn at their own pixel size: a row height
-    // the element sets stays, whatever the scale of the designed geometry.
+    // A row height the element sets follows the skin's text scale, not the designed one.
     void ScaleBy(int multiplier, int divider) override;
 
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;

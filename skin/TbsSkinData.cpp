@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/Reader.h"
+#include "framework/Screen.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 #include "skin/TbsCompressedStoredSkin.h"
@@ -40,7 +41,11 @@ void TbsSkinData::Apply(std::shared_ptr<const Skin> skin, TComponent* origin) {
 }
 
 const SkinPainter* TbsSkinData::Painter() const {
-    if (!painter_ && skin_) painter_ = std::make_unique<SkinPainter>(skin_);
+    if (!painter_ && skin_) {
+        painter_ = std::make_unique<SkinPainter>(skin_);
+        // The skin is drawn for 96 pixels per inch, as the dialog is designed.
+        if (Screen) painter_->SetTextScale(Screen->PixelsPerInch(), 96);
+    }
     return painter_.get();
 }
 

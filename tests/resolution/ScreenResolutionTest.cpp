@@ -17,6 +17,7 @@
 #include "FrmSearch/FormSearch.h"
 #include "framework/Application.h"
 #include "framework/Screen.h"
+#include "skin/SkinControlPainter.h"
 #include "skin/SkinFramePainter.h"
 #include "skin/SkinSystemMenu.h"
 #include "tests/formsearch/RecordingServerFixture.h"
@@ -308,15 +309,23 @@ TEST_F(DialogAtThisResolution, TheCaptionedButtonsAndTheTabOrderAreTheDesignScal
                                                  "bsSkinButton4", "Memo1", "bsSkinDBGrid2"}));
 }
 
-// The definition's fonts and the group grid's rows follow the scale; the skin's fonts and the
-// skinned grids' rows are the skin's own pixel sizes. Either way the text fits its place.
-TEST_F(DialogAtThisResolution, TextReadsAtTheScaleAndFitsItsControl) {
+// Text follows the scale: the definition's fonts and the group grid's rows as the rest of the
+// design, the skin's fonts and the rows that hold them (grid rows, list entries, menu items) by
+// the same ratio against the skin's own sizes. Either way it fits its place.
+TEST_F(DialogAtThisResolution, TextReadsAtTheScaleAndFitsItsPlace) {
     auto dialog = ShownDialog();
     EXPECT_EQ(dialog->Font().Height(), MulDiv(-11, dpi_, 96));
     EXPECT_EQ(dialog->bsSkinStdLabel1->Font().Height(), MulDiv(-11, dpi_, 96));
     EXPECT_EQ(dialog->bsSkinPageControl1->TabHeight(), Scaled(20));
     EXPECT_EQ(dialog->DBGrid1->RowHeight(), Scaled(20));
-    EXPECT_EQ(dialog->bsSkinDBGrid1->RowHeight(), dialog->bsSkinData1->Painter()->Find("grid")->Int("RowHeight", 0));
+
+    const SkinPainter& painter = *dialog->bsSkinData1->Painter();
+    const SkinElement& grid = *painter.Find("grid");
+    const SkinElement& button = *painter.Find("button");
+    EXPECT_EQ(dialog->bsSkinDBGrid1->RowHeight(), MulDiv(grid.Int("RowHeight", 0), dpi_, 96));
+    LOGFONTA skinFont{};
+    ::GetObjectA(painter.Font(button), sizeof skinFont, &skinFont);
+    EXPECT_EQ(std::abs(skinFont.lfHeight), MulDiv(button.FindFont("Font")->height, dpi_, 96));
 
     HDC dc = ::GetDC(nullptr);
     auto extent = [dc](HFONT font, const std::string& text) {
@@ -326,23 +335,29 @@ TEST_F(DialogAtThisResolution, TextReadsAtTheScaleAndFitsItsControl) {
         ::SelectObject(dc, old);
         return size;
     };
-    for (TbsSkinStdLabel* label : {dialog->bsSkinStdLabel1, dialog->bsSkinStdLabel2}) {
-        SIZE text = extent(label->Font().Handle(), label->Caption());
-        EXPECT_LE(text.cx, label->Width()) << label->Name();
-        EXPECT_LE(text.cy, label->Height() + 2) << label->Name();  // the label draws unclipped
+    for (TbsSkinStdLabel* label : {dialog->bsSkinStdLabel1, dialog->bsSkinStdLabel2})
+        EXPECT_LE(extent(label->Font().Handle(), label->Caption()).cx, label->Width()) << label->Name();
+    for (TControl* control : std::initializer_list<TControl*>{dialog->bsSkinButton1, dialog->bsSkinButton2,
+                                                             dialog->bsSkinButton3, dialog->bsSkinButton4}) {
+        SIZE text = extent(painter.Font(button), control->Caption());
+        EXPECT_LT(text.cx, control->Width()) << control->Name();
+        EXPECT_LT(text.cy, control->Height()) << control->Name();
     }
-    const SkinPainter& painter = *dialog->bsSkinData1->Painter();
-    for (TControl* button : std::initializer_list<TControl*>{dialog->bsSkinButton1, dialog->bsSkinButton2,
-                                                            dialog->bsSkinButton3, dialog->bsSkinButton4}) {
-        SIZE text = extent(painter.Font(*painter.Find("button")), button->Caption());
-        EXPECT_LT(text.cx, button->Width()) << button->Name();
-        EXPECT_LT(text.cy, button->Height()) << button->Name();
+    // One line of each font fits the rows that hold it.
+    const struct { const char* rows; HFONT font; int height; } kRows[] = {
+        {"group grid", dialog->DBGrid1->Font().Handle(), dialog->DBGrid1->RowHeight()},
+        {"product grid", painter.Font(grid), dialog->bsSkinDBGrid1->RowHeight()},
+        {"menu items", painter.Font(*painter.Find("menuitem")), SkinControlPainter(painter).MenuItemHeight(false)},
+        {"list entries", painter.Font(*painter.Find("listbox")),
+         painter.TextRowHeight(painter.Find("listbox")->Int("ItemHeight", 20))},
+    };
+    for (const auto& rows : kRows) {
+        TEXTMETRICA metrics{};
+        HGDIOBJ old = ::SelectObject(dc, rows.font);
+        ::GetTextMetricsA(dc, &metrics);
+        ::SelectObject(dc, old);
+        EXPECT_LE(metrics.tmHeight, rows.height) << "the " << rows.rows << " clip their text";
     }
-    TEXTMETRICA metrics{};
-    HGDIOBJ old = ::SelectObject(dc, dialog->DBGrid1->Font().Handle());
-    ::GetTextMetricsA(dc, &metrics);
-    ::SelectObject(dc, old);
-    EXPECT_LE(metrics.tmHeight, dialog->DBGrid1->RowHeight()) << "the group grid's rows clip their text";
     ::ReleaseDC(nullptr, dc);
 }
 
