@@ -97,14 +97,30 @@ DWORD RunDialogChecksAt(int pixelsPerInch) {
     return code;
 }
 
+// The user's LogPixels value as stored, or "(none)".
+std::string StoredLogPixels() {
+    DWORD value = 0, size = sizeof value;
+    if (::RegGetValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
+        return "(none)";
+    return std::to_string(value);
+}
+
 class ScreenResolution : public ::testing::TestWithParam<int> {};
 
+// Every later program in this prefix runs at the resolution left behind: it must be the one
+// found before.
 TEST_P(ScreenResolution, TheDialogIsItsDesignScaled) {
     if (RequestedResolution()) GTEST_SKIP() << "the table runs in the first program only";
-    ScopedLogPixels setting(GetParam());
-    ASSERT_TRUE(setting.IsSet());
-    EXPECT_EQ(RunDialogChecksAt(GetParam()), 0u) << "the dialog's checks at " << GetParam()
-                                                  << " pixels per inch failed (their output is above)";
+    const std::string before = StoredLogPixels();
+    {
+        ScopedLogPixels setting(GetParam());
+        ASSERT_TRUE(setting.IsSet());
+        EXPECT_EQ(StoredLogPixels(), std::to_string(GetParam()));
+        EXPECT_EQ(RunDialogChecksAt(GetParam()), 0u) << "the dialog's checks at " << GetParam()
+                                                      << " pixels per inch failed (their output is above)";
+    }
+    EXPECT_EQ(StoredLogPixels(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelsPerInch, ScreenResolution, ::testing::Values(96, 120, 144));
