@@ -130,18 +130,20 @@ void SkinPainter::SetTextScale(int multiplier, int divider) {
 }
 
 HFONT SkinPainter::Font(const SkinElement& element, std::string_view key) const {
+    return ScaledFont(element, key, textMultiplier_, textDivider_);
+}
+
+HFONT SkinPainter::FontAtSkinSize(const SkinElement& element, std::string_view key) const {
+    return ScaledFont(element, key, 1, 1);
+}
+
+HFONT SkinPainter::ScaledFont(const SkinElement& element, std::string_view key, int multiplier, int divider) const {
     const SkinFont* font = element.FindFont(key);
     if (!font) font = element.FindFont("Font");
     if (!font) return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     SkinFont scaled = *font;
-    scaled.height = MulDiv(font->height, textMultiplier_, textDivider_);
+    scaled.height = MulDiv(font->height, multiplier, divider);
     return fonts_.Get(scaled);
-}
-
-HFONT SkinPainter::FontAtSkinSize(const SkinElement& element, std::string_view key) const {
-    const SkinFont* font = element.FindFont(key);
-    if (!font) font = element.FindFont("Font");
-    return font ? fonts_.Get(*font) : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
 }
 
 COLORREF SkinPainter::TextColor(const SkinElement& element, SkinState state) const {

@@ -65,6 +65,7 @@ public:
     SIZE MeasureText(HDC dc, const SkinElement& element, std::string_view text, std::string_view fontKey = "Font") const;
 
 private:
+    HFONT ScaledFont(const SkinElement& element, std::string_view key, int multiplier, int divider) const;
     void Blit(HDC dc, int dx, int dy, int dw, int dh, const SkinBitmap& source, int sx, int sy, int sw, int sh,
               bool transparent) const;
 
