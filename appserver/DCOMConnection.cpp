@@ -1,8 +1,8 @@
 #include "appserver/DCOMConnection.h"
 
 #include "appserver/IAppServer.h"
-#include "framework/DefinitionValue.h"
-#include "framework/Reader.h"
+#include "components/DefinitionValue.h"
+#include "components/Reader.h"
 #include "platform/BStr.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 #include "framework/Form.h"
 #include "platform/Clipboard.h"
 #include "platform/Exception.h"

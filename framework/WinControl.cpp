@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
+#include "components/DefinitionValue.h"
 #include "framework/Application.h"
 #include "framework/ControlWindowMap.h"
-#include "framework/DefinitionValue.h"
 #include "framework/Form.h"
 #include "framework/Screen.h"
 #include "platform/CodePage.h"
+#include "platform/Exception.h"
 #include "platform/Module.h"
 #include "platform/OffscreenBuffer.h"
-#include "platform/Exception.h"
 #include "platform/Text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "skin/TbsCompressedStoredSkin.h"
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Module.h"
 #include "platform/Text.h"

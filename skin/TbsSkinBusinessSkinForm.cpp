@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "components/Reader.h"
 #include "framework/Application.h"
 #include "framework/Form.h"
-#include "framework/Reader.h"
 #include "platform/Exception.h"
 #include "platform/OffscreenBuffer.h"
 #include "platform/Text.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 #include "skin/TbsCompressedStoredSkin.h"

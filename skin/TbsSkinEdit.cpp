@@ -1,6 +1,6 @@
 #include "skin/TbsSkinEdit.h"
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 #include "skin/SkinControlPainter.h"

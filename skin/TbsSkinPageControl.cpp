@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 #include "framework/Form.h"
 #include "platform/Text.h"
 #include "skin/SkinControlPainter.h"

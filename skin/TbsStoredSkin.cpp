@@ -1,6 +1,6 @@
 #include "skin/TbsStoredSkin.h"
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Module.h"
 #include "platform/Text.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/Component.h"
+#include "components/Component.h"
 #include "skin/Skin.h"
 
 class TbsStoredSkin : public TComponent {

@@ -6,6 +6,7 @@
 
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
 #include "platform/Win32Handle.h"

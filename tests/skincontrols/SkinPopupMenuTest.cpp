@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "skin/GridClasses.h"
 #include "skin/MenuItem.h"
 #include "skin/SkinClasses.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "platform/Win32Handle.h"
 #include "skin/SkinClasses.h"
 #include "skin/SkinControlPainter.h"
