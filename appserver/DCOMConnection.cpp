@@ -1,6 +1,5 @@
 #include "appserver/DCOMConnection.h"
 
-#include "appserver/IAppServer.h"
 #include "components/DefinitionValue.h"
 #include "components/Reader.h"
 #include "platform/BStr.h"
@@ -9,6 +8,7 @@
 #include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
+#include "protocol/IAppServer.h"
 
 namespace {
 
