@@ -14,6 +14,7 @@
 #include "platform/Module.h"
 #include "platform/OffscreenBuffer.h"
 #include "platform/Text.h"
+#include "platform/Win32Handle.h"
 
 namespace {
 
@@ -448,8 +449,8 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_PAINT:
             if (!systemProcedure_) {
-                PAINTSTRUCT ps;
-                HDC dc = ::BeginPaint(handle_, &ps);
+                PaintDc paint(handle_);
+                HDC dc = paint.get();
                 RECT client;
                 ::GetClientRect(handle_, &client);
                 OffscreenBuffer buffer(doubleBuffered_ ? client.right : 0, client.bottom);
@@ -459,7 +460,6 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 } else {
                     PaintWindow(dc);
                 }
-                ::EndPaint(handle_, &ps);
                 return 0;
             }
             break;
