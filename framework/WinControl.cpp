@@ -35,9 +35,6 @@ void RegisterOwnWindowClass() {
     registered = true;
 }
 
-// Set while CreateWindowEx runs, so the first messages of a new window find their control.
-TWinControl* creatingControl = nullptr;
-
 }  // namespace
 
 void UnregisterControlWindowClass() {
@@ -129,19 +126,18 @@ void TWinControl::CreateHandle() {
     CreateParams(params);
     const char* cls = params.windowClass.empty() ? kWindowClassName : params.windowClass.c_str();
     if (params.windowClass.empty()) RegisterOwnWindowClass();
-    TWinControl* previous = creatingControl;
-    creatingControl = this;
+    // A window of our own class carries its control in lpCreateParams, which WindowProcedure
+    // takes at WM_NCCREATE.
     // A system control (an edit, a button) is a Unicode window: a typed Chinese character
     // then reaches it whole, whatever code page the keyboard layout has; an ANSI edit gets
     // such a character as two bytes and, under some systems, makes two unreadable ones of
     // them. Its text still comes and goes in the ANSI code page through the A functions.
     HWND wnd = params.windowClass.empty()
                    ? ::CreateWindowExA(params.exStyle, cls, text_.c_str(), params.style, params.x, params.y,
-                                       params.width, params.height, params.parent, nullptr, ThisModule(), nullptr)
+                                       params.width, params.height, params.parent, nullptr, ThisModule(), this)
                    : ::CreateWindowExW(params.exStyle, WideFromAnsi(cls).c_str(), WideFromAnsi(text_).c_str(),
                                        params.style, params.x, params.y, params.width, params.height, params.parent,
                                        nullptr, ThisModule(), nullptr);
-    creatingControl = previous;
     if (!wnd) throw Exception("Error creating window of " + Name());
     if (!handle_) {  // a system class: subclass it now
         handle_ = wnd;
@@ -585,10 +581,14 @@ LRESULT CALLBACK TWinControl::SystemWindowProcedure(HWND wnd, UINT msg, WPARAM w
 
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     TWinControl* control = FromHandle(wnd);
-    if (!control && creatingControl && !creatingControl->handle_) {
-        control = creatingControl;
-        control->handle_ = wnd;
-        ControlWindowMap::Add(wnd, control);
+    if (!control && msg == WM_NCCREATE) {
+        // The first message that knows its control (CreateHandle passed it); anything sent
+        // before it (WM_GETMINMAXINFO) gets the default handling.
+        control = static_cast<TWinControl*>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams);
+        if (control && !control->handle_) {
+            control->handle_ = wnd;
+            ControlWindowMap::Add(wnd, control);
+        }
     }
     return control ? control->GuardedWndProc(msg, wp, lp) : ::DefWindowProcA(wnd, msg, wp, lp);
 }
