@@ -14,6 +14,7 @@
 #include "skin/SkinFramePainter.h"
 #include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinData.h"
+#include "tests/support/ShownMenu.h"
 
 namespace {
 
@@ -64,37 +65,9 @@ std::ostream& operator<<(std::ostream& out, const SeenItem& item) {
     return out << '"' << item.text << '"' << (item.enabled ? "" : " disabled") << (item.checked ? " checked" : "");
 }
 
-BOOL CALLBACK FindMenuWindow(HWND wnd, LPARAM out) {
-    char name[16] = {};
-    ::GetClassNameA(wnd, name, sizeof name);
-    if (std::string(name) != "#32768" || !::IsWindowVisible(wnd)) return TRUE;
-    *reinterpret_cast<HWND*>(out) = wnd;
-    return FALSE;
-}
-
-// This thread's visible popup menu window, if one is up.
-HWND ShownMenuWindow() {
-    HWND found = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindMenuWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 std::vector<SeenItem> ReadItems(HMENU menu) {
     std::vector<SeenItem> items;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        char text[64] = {};
-        MENUITEMINFOA info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
-        info.dwTypeData = text;
-        info.cch = sizeof text - 1;
-        ::GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
-        SeenItem item;
-        if (!(info.fType & MFT_SEPARATOR)) item.text = text;
-        item.enabled = !(info.fState & MFS_GRAYED);
-        item.checked = (info.fState & MFS_CHECKED) != 0;
-        items.push_back(item);
-    }
+    for (const ShownMenuItem& shown : ShownMenuItems(menu)) items.push_back({shown.text, shown.enabled, shown.checked});
     return items;
 }
 
