@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "skin/SkinFramePainter.h"
 #include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinData.h"
+#include "tests/support/MessageSequence.h"
 #include "tests/support/ShownMenu.h"
 
 namespace {
@@ -152,13 +154,15 @@ POINT ScreenPoint(HWND wnd, POINT inWindow) {
     return {w.left + inWindow.x, w.top + inWindow.y};
 }
 
-POINT SystemMenuButtonCentre(MenuForm& form) {
+POINT FrameButtonCentre(MenuForm& form, SkinFrameButton button) {
     RECT w;
     ::GetWindowRect(form.Wnd(), &w);
     SkinFrameLayout layout = SkinFramePainter(form.Painter()).Layout({w.right - w.left, w.bottom - w.top});
-    const RECT& b = layout.Button(SkinFrameButton::SystemMenu);
+    const RECT& b = layout.Button(button);
     return ScreenPoint(form.Wnd(), {(b.left + b.right) / 2, (b.top + b.bottom) / 2});
 }
+
+POINT SystemMenuButtonCentre(MenuForm& form) { return FrameButtonCentre(form, SkinFrameButton::SystemMenu); }
 
 LRESULT HitAt(HWND wnd, POINT screen) { return ::SendMessageA(wnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)); }
 
@@ -256,4 +260,98 @@ TEST(SkinSystemMenu, AltSpaceThenCloseEndsAModalRunWithCancel) {
     EXPECT_FALSE(probe.expired);
     EXPECT_EQ(probe.items, kNormalWindowItems);
     EXPECT_EQ(closes, 1);
+}
+
+// The order of the frame's messages is its behaviour: a caption button acts on its release
+// only after it has let the capture go, and a command chosen from the system menu runs only
+// once the menu loop has ended, so whatever the command does (closing, a modal box) meets a
+// window no longer tracking anything.
+TEST(SkinFrameSequence, ACaptionButtonLetsTheCaptureGoBeforeItsCommandRuns) {
+    const std::set<UINT> watched = {WM_NCLBUTTONDOWN, WM_LBUTTONUP, WM_CAPTURECHANGED, WM_SYSCOMMAND, WM_CLOSE};
+    struct Case {
+        const char* how;
+        SkinFrameButton button;
+        bool releasedOver;
+        std::vector<ExpectedMessage> expected;
+    };
+    const Case cases[] = {
+        {"Close, released over it", SkinFrameButton::Close, true,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTCLOSE), Sent("form", WM_LBUTTONUP), Sent("form", WM_CAPTURECHANGED),
+          Posted("form", WM_SYSCOMMAND).With(SC_CLOSE), Sent("form", WM_CLOSE)}},
+        {"Close, released away from it", SkinFrameButton::Close, false,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTCLOSE), Sent("form", WM_LBUTTONUP), Sent("form", WM_CAPTURECHANGED)}},
+        {"Minimize", SkinFrameButton::Minimize, true,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTMINBUTTON), Sent("form", WM_LBUTTONUP),
+          Sent("form", WM_CAPTURECHANGED), Posted("form", WM_SYSCOMMAND).With(SC_MINIMIZE)}},
+        {"Maximize", SkinFrameButton::Maximize, true,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTMAXBUTTON), Sent("form", WM_LBUTTONUP),
+          Sent("form", WM_CAPTURECHANGED), Posted("form", WM_SYSCOMMAND).With(SC_MAXIMIZE)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MenuForm form;
+        form.Show();
+        Pump();
+        HWND wnd = form.Wnd();
+        const POINT button = FrameButtonCentre(form, c.button);
+        POINT release = c.releasedOver ? button : ScreenPoint(wnd, {150, 120});
+        ::ScreenToClient(wnd, &release);
+        MessageLog log(watched);
+        log.Name(wnd, "form");
+        ::SendMessageA(wnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HitAt(wnd, button)), MAKELPARAM(button.x, button.y));
+        ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+        Pump();
+        EXPECT_TRUE(SequenceIs(log, c.expected));
+    }
+}
+
+TEST(SkinFrameSequence, ACommandFromTheSystemMenuRunsOnceTheMenuLoopHasEnded) {
+    const std::set<UINT> watched = {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP,
+                                    WM_UNINITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND, WM_CLOSE};
+    // What the menu loop sends its owner, the same for every way in and out.
+    const std::vector<ExpectedMessage> menuLoop = {
+        Sent("form", WM_ENTERMENULOOP), Sent("form", WM_INITMENU), Sent("form", WM_INITMENUPOPUP),
+        Sent("form", WM_UNINITMENUPOPUP), Sent("form", WM_EXITMENULOOP)};
+    struct Case {
+        const char* how;
+        bool byKeyboard;                   // Alt+Space, else a press on the caption's menu button
+        WORD choice;                       // VK_UP then Enter chooses Close; Escape dismisses
+        std::vector<ExpectedMessage> opening;
+        std::vector<ExpectedMessage> after;
+    };
+    const Case cases[] = {
+        {"the menu button, then Close", false, VK_UP, {Sent("form", WM_NCLBUTTONDOWN).With(HTSYSMENU)},
+         {Posted("form", WM_SYSCOMMAND).With(SC_CLOSE), Sent("form", WM_CLOSE)}},
+        {"Alt+Space, then Close", true, VK_UP, {Sent("form", WM_SYSCOMMAND).With(SC_KEYMENU)},
+         {Posted("form", WM_SYSCOMMAND).With(SC_CLOSE), Sent("form", WM_CLOSE)}},
+        {"the menu button, then Escape", false, VK_ESCAPE, {Sent("form", WM_NCLBUTTONDOWN).With(HTSYSMENU)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MenuForm form;
+        form.Show();
+        Pump();
+        HWND wnd = form.Wnd();
+        ::SetFocus(wnd);
+        MessageLog log(watched);
+        log.Name(wnd, "form");
+        MenuProbe probe(form, [&](HWND menuWindow, HMENU) {
+            ::PostMessageA(menuWindow, WM_KEYDOWN, c.choice, 0);
+            if (c.choice != VK_ESCAPE) ::PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        });
+        if (c.byKeyboard) {
+            PostAltSpace(wnd);
+        } else {
+            const POINT button = SystemMenuButtonCentre(form);
+            ::SendMessageA(wnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(button.x, button.y));
+        }
+        Pump();
+        Pump();
+        EXPECT_FALSE(probe.expired);
+        std::vector<ExpectedMessage> expected = c.opening;
+        expected.insert(expected.end(), menuLoop.begin(), menuLoop.end());
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_TRUE(SequenceIs(log, expected));
+    }
 }
