@@ -392,10 +392,11 @@ TEST(SkinForm, AReleaseAwayFromThePressedButtonDoesNothing) {
 namespace {
 
 // `count` entries "e0", "e1", ..., item 5 chosen; changes recorded by the form's handler.
-std::string ChooserDefinition(int count = 20) {
+// `before` is more of the form, read before the chooser.
+std::string ChooserDefinition(int count = 20, const std::string& before = "") {
     std::string items;
     for (int i = 0; i < count; ++i) items += " 'e" + std::to_string(i) + "'";
-    return Definition(R"(
+    return Definition(before + R"(
   object bsSkinComboBox1: TbsSkinComboBox
     Left = 10
     Top = 10
@@ -646,7 +647,7 @@ TEST(SkinComboBox, AHeldArrowOfTheListRepeatsUntilReleased) {
 TEST(SkinComboBoxSequence, FocusCaptureSelectionAndCloseComeInOrder) {
     const std::set<UINT> watched = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_SETFOCUS, WM_KILLFOCUS,
                                     WM_CAPTURECHANGED, WM_WINDOWPOSCHANGED};
-    const std::string body = R"(
+    const std::string buttonDefinition = R"(
   object bsSkinButton1: TbsSkinButton
     Left = 10
     Top = 100
@@ -655,18 +656,7 @@ TEST(SkinComboBoxSequence, FocusCaptureSelectionAndCloseComeInOrder) {
     SkinData = bsSkinData1
     SkinDataName = 'button'
     Caption = 'OK'
-  end
-  object bsSkinComboBox1: TbsSkinComboBox
-    Left = 10
-    Top = 10
-    Width = 120
-    Height = 20
-    SkinData = bsSkinData1
-    SkinDataName = 'combobox'
-    ItemIndex = 5
-    Items.Strings = ('e0' 'e1' 'e2' 'e3' 'e4' 'e5' 'e6' 'e7' 'e8' 'e9' 'e10' 'e11')
-  end
-)";
+  end)";
     const ExpectedMessage shown = Sent("list", WM_WINDOWPOSCHANGED).With(SWP_SHOWWINDOW);
     const ExpectedMessage hidden = Sent("list", WM_WINDOWPOSCHANGED).With(SWP_HIDEWINDOW);
     const ExpectedMessage closed = Sent("combo", WM_CAPTURECHANGED);
@@ -715,7 +705,7 @@ TEST(SkinComboBoxSequence, FocusCaptureSelectionAndCloseComeInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        SkinnedForm form(Definition(body));
+        SkinnedForm form(ChooserDefinition(20, buttonDefinition));
         form.Show();
         Pump();
         auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
