@@ -1,9 +1,9 @@
 #include "DBSearch/CustomSearchEdit.h"
 
+#include "components/DefinitionValue.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "data/FieldDataLink.h"
-#include "framework/DefinitionValue.h"
 #include "framework/Screen.h"
 #include "platform/Text.h"
 

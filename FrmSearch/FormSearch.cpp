@@ -10,6 +10,7 @@
 #include "data/Field.h"
 #include "framework/Application.h"
 #include "framework/FormBindings.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/IniFile.h"
 #include "platform/Module.h"
 

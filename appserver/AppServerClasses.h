@@ -1,5 +1,5 @@
 #pragma once
 // The application server layer's classes a dialog definition may name.
-#include "framework/ComponentClass.h"
+#include "components/ComponentClass.h"
 
 const ComponentClassList& AppServerComponentClasses();

@@ -1,14 +1,14 @@
 #include "appserver/DCOMConnection.h"
 
-#include "appserver/IAppServer.h"
-#include "framework/DefinitionValue.h"
-#include "framework/Reader.h"
+#include "components/DefinitionValue.h"
+#include "components/Reader.h"
 #include "platform/BStr.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
+#include "protocol/IAppServer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "data/AnsiLeadBytes.h"
 
-#include <windows.h>
+#include "platform/CodePage.h"
 
 LeadByteTable AnsiLeadBytes() {
     LeadByteTable table{};
-    for (int b = 0x80; b < 0x100; ++b) table[b] = ::IsDBCSLeadByte(static_cast<BYTE>(b)) != FALSE;
+    for (int b = 0x80; b < 0x100; ++b) table[b] = IsAnsiLeadByte(static_cast<unsigned char>(b));
     return table;
 }

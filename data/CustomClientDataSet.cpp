@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "components/DefinitionValue.h"
+#include "components/Reader.h"
 #include "data/AnsiLeadBytes.h"
 #include "data/CustomRemoteServer.h"
 #include "data/Field.h"
 #include "data/LocateMatch.h"
-#include "framework/DefinitionValue.h"
-#include "framework/Reader.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Component.h"
+#include "components/Component.h"
 
 // How the request's Params argument goes: null (an open) or empty (the reset).
 enum class TRemoteParams { Null, Empty };

@@ -1,6 +1,6 @@
 #pragma once
 // The data layer's classes a dialog definition may name: the client data set, the data source
 // and every field class.
-#include "framework/ComponentClass.h"
+#include "components/ComponentClass.h"
 
 const ComponentClassList& DataComponentClasses();

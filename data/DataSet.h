@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "components/Component.h"
+#include "components/Reader.h"
 #include "data/FieldType.h"
 #include "data/FieldValue.h"
-#include "framework/Component.h"
-#include "framework/Reader.h"
 
 class TField;
 class TDataSource;

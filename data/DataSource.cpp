@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "components/Reader.h"
 #include "data/DataLink.h"
-#include "framework/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 

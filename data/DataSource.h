@@ -8,8 +8,8 @@
 // and then detaches the links: their DataSource() reads nullptr afterwards.
 #include <vector>
 
+#include "components/Component.h"
 #include "data/DataSet.h"
-#include "framework/Component.h"
 
 class TDataLink;
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "components/DefinitionValue.h"
 #include "data/DataSet.h"
 #include "data/LocateMatch.h"
 #include "data/NumberText.h"
-#include "framework/DefinitionValue.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 

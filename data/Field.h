@@ -7,9 +7,9 @@
 // them when it closes. Texts are ANSI strings in the process's code page.
 #include <string>
 
+#include "components/Component.h"
 #include "data/FieldType.h"
 #include "data/FieldValue.h"
-#include "framework/Component.h"
 
 class TDataSet;
 

@@ -1,7 +1,7 @@
 #include "data/FieldDataLink.h"
 
+#include "components/Component.h"
 #include "data/Field.h"
-#include "framework/Component.h"
 #include "platform/Exception.h"
 
 void TFieldDataLink::SetFieldName(const std::string& name) {

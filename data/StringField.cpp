@@ -1,6 +1,6 @@
 #include "data/StringField.h"
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Text.h"
 
 TStringField::TStringField(TComponent* owner, FieldType type) : TField(owner, type) { SetSize(20); }

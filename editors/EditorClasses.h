@@ -1,5 +1,5 @@
 #pragma once
 // The classes of the editors layer a dialog definition may name.
-#include "framework/ComponentClass.h"
+#include "components/ComponentClass.h"
 
 const ComponentClassList& EditorComponentClasses();

@@ -4,11 +4,12 @@
 #include <climits>
 #include <cmath>
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 #include "framework/Form.h"
 #include "platform/Clipboard.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
+#include "platform/Win32Handle.h"
 
 namespace {
 
@@ -16,20 +17,6 @@ constexpr int kButtonWidth = 13;
 constexpr UINT_PTR kRepeatTimer = 0x5350;
 constexpr UINT kFirstRepeatMs = 400;
 constexpr UINT kNextRepeatMs = 80;
-
-// The whole window's DC (frame included), released on scope exit.
-class WindowFrameDc {
-public:
-    explicit WindowFrameDc(HWND wnd) : wnd_(wnd), dc_(::GetWindowDC(wnd)) {}
-    ~WindowFrameDc() { if (dc_) ::ReleaseDC(wnd_, dc_); }
-    WindowFrameDc(const WindowFrameDc&) = delete;
-    WindowFrameDc& operator=(const WindowFrameDc&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND wnd_;
-    HDC dc_;
-};
 
 // A small solid triangle, one row of pixels at a time, so it stays crisp at any size.
 void DrawArrow(HDC dc, const RECT& r, bool up, HBRUSH brush) {
@@ -219,7 +206,7 @@ TdxSpinEdit::SpinButton TdxSpinEdit::ButtonAt(POINT screenPoint) const {
 void TdxSpinEdit::PaintButtons() {
     RECT buttons = ButtonsRect();
     if (buttons.right <= buttons.left || buttons.bottom <= buttons.top) return;
-    WindowFrameDc dc(handle_);
+    WindowDc dc = WindowDc::WholeWindow(handle_);
     if (!dc.get()) return;
     int middle = buttons.top + (buttons.bottom - buttons.top) / 2;
     DrawButton(dc.get(), {buttons.left, buttons.top, buttons.right, middle}, true, pressed_ == SpinButton::up,

@@ -1,6 +1,6 @@
 #include "framework/Control.h"
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 #include "framework/Form.h"
 #include "framework/WinControl.h"
 #include "platform/Exception.h"

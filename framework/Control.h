@@ -4,9 +4,9 @@
 #include <windows.h>
 #include <string>
 
-#include "framework/Component.h"
+#include "components/Component.h"
+#include "components/Reader.h"
 #include "framework/Font.h"
-#include "framework/Reader.h"
 
 class TWinControl;
 class TCustomForm;

@@ -1,7 +1,7 @@
 #include "framework/Font.h"
 
-#include "framework/DefinitionValue.h"
-#include "framework/Reader.h"
+#include "components/DefinitionValue.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 

@@ -1,8 +1,8 @@
 #include "framework/Form.h"
 
+#include "components/DefinitionParser.h"
+#include "components/DefinitionValue.h"
 #include "framework/Application.h"
-#include "framework/DefinitionParser.h"
-#include "framework/DefinitionValue.h"
 #include "framework/Screen.h"
 #include "framework/ThreadWindows.h"
 #include "platform/Exception.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/ComponentClass.h"
-#include "framework/Reader.h"
+#include "components/ComponentClass.h"
+#include "components/Reader.h"
 #include "framework/WinControl.h"
 
 constexpr int mrNone = 0;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Component.h"
-#include "framework/Reader.h"
+#include "components/Component.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 

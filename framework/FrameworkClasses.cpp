@@ -1,5 +1,6 @@
+#include "framework/FrameworkClasses.h"
+
 #include "framework/Button.h"
-#include "framework/ComponentClass.h"
 #include "framework/Edit.h"
 #include "framework/Form.h"
 #include "framework/Memo.h"

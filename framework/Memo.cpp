@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 

@@ -6,13 +6,12 @@
 #include "framework/Form.h"
 #include "framework/WinControl.h"
 #include "platform/Text.h"
+#include "platform/Win32Handle.h"
 
 TScreen* Screen = nullptr;
 
 TScreen::TScreen() {
-    HDC dc = ::GetDC(nullptr);
-    pixelsPerInch_ = ::GetDeviceCaps(dc, LOGPIXELSY);
-    ::ReleaseDC(nullptr, dc);
+    pixelsPerInch_ = ::GetDeviceCaps(WindowDc(nullptr).get(), LOGPIXELSY);
     if (pixelsPerInch_ <= 0) pixelsPerInch_ = 96;
 }
 

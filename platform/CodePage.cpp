@@ -30,6 +30,8 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+bool IsAnsiLeadByte(unsigned char byte) { return ::IsDBCSLeadByte(byte) != FALSE; }
+
 std::wstring WideFromAnsi(std::string_view ansi) { return ToWide(CP_ACP, ansi); }
 std::string AnsiFromWide(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
 std::wstring WideFromUtf8(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }

@@ -1,5 +1,6 @@
 #pragma once
-// Conversions between the process's ANSI code page, UTF-16 and UTF-8.
+// Conversions between the process's ANSI code page, UTF-16 and UTF-8. The Windows build asks
+// the system (CodePage.cpp); the native build's code page is UTF-8 (CodePagePortable.cpp).
 #include <string>
 #include <string_view>
 
@@ -11,3 +12,5 @@ std::string AnsiFromUtf8(std::string_view utf8);
 std::string Utf8FromAnsi(std::string_view ansi);
 // True when the text is plain ASCII, which reads the same in every code page we meet.
 bool IsAscii(std::string_view text);
+// True when `byte` starts a two-byte character in the process's ANSI code page.
+bool IsAnsiLeadByte(unsigned char byte);

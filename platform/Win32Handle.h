@@ -75,18 +75,37 @@ struct ModuleTraits {
 };
 using UniqueModule = UniqueResource<HMODULE, ModuleTraits>;
 
-// A window DC obtained by GetDC, released on scope exit.
+// A window's DC, released on scope exit: of its client area (GetDC; a null window gives the
+// screen's), or of the whole window, frame included (GetWindowDC).
 class WindowDc {
 public:
-    explicit WindowDc(HWND wnd) : wnd_(wnd), dc_(::GetDC(wnd)) {}
+    explicit WindowDc(HWND wnd) : WindowDc(wnd, ::GetDC(wnd)) {}
+    static WindowDc WholeWindow(HWND wnd) { return WindowDc(wnd, ::GetWindowDC(wnd)); }
     ~WindowDc() { if (dc_) ::ReleaseDC(wnd_, dc_); }
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
     HDC get() const { return dc_; }
 
 private:
+    WindowDc(HWND wnd, HDC dc) : wnd_(wnd), dc_(dc) {}
+
     HWND wnd_;
     HDC dc_;
+};
+
+// BeginPaint / EndPaint for one WM_PAINT, ended on every path, a failure while painting
+// included (else the caret stays hidden and the paint never ends for the system).
+class PaintDc {
+public:
+    explicit PaintDc(HWND wnd) : wnd_(wnd) { ::BeginPaint(wnd, &ps_); }
+    ~PaintDc() { ::EndPaint(wnd_, &ps_); }
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    HDC get() const { return ps_.hdc; }
+
+private:
+    HWND wnd_;
+    PAINTSTRUCT ps_{};
 };
 
 // Selects a GDI object into a DC for a scope and puts the previous one back.

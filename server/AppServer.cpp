@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "appserver/IAppServer.h"
 #include "platform/BStr.h"
 #include "platform/CodePage.h"
 #include "platform/ComPtr.h"
 #include "platform/Exception.h"
 #include "platform/Variant.h"
+#include "protocol/IAppServer.h"
 #include "server/Module.h"
 #include "server/QueryEngine.h"
 #include "server/RequestLog.h"

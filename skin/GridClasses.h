@@ -1,5 +1,5 @@
 #pragma once
 // The grid, scroll bar and menu classes a dialog definition may name.
-#include "framework/ComponentClass.h"
+#include "components/ComponentClass.h"
 
 const ComponentClassList& GridComponentClasses();

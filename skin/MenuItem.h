@@ -3,8 +3,8 @@
 // definition, it joins that menu in definition order.
 #include <string>
 
-#include "framework/Component.h"
-#include "framework/Reader.h"
+#include "components/Component.h"
+#include "components/Reader.h"
 
 class TbsSkinPopupMenu;
 

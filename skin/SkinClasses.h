@@ -1,6 +1,6 @@
 #pragma once
 // The skin layer's classes a dialog definition may name: skin data, stored skins, the skin
 // form and the skinned controls.
-#include "framework/ComponentClass.h"
+#include "components/ComponentClass.h"
 
 const ComponentClassList& SkinComponentClasses();

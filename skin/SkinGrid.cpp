@@ -10,6 +10,7 @@
 #include "data/Field.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
+#include "platform/Win32Handle.h"
 #include "skin/SkinGridInplaceEdit.h"
 #include "skin/SkinScrollBar.h"
 
@@ -254,12 +255,12 @@ int TCustomSkinGrid::CurrentRecord() const { return link_.Active() ? DataSet()->
 
 int TCustomSkinGrid::CharWidth() {
     if (charWidth_ > 0) return charWidth_;
-    HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, CellFont());
+    WindowDc screen(nullptr);
     TEXTMETRICA tm{};
-    ::GetTextMetricsA(dc, &tm);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
+    {
+        SelectedObject font(screen.get(), CellFont());
+        ::GetTextMetricsA(screen.get(), &tm);
+    }
     charWidth_ = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 7;
     return charWidth_;
 }

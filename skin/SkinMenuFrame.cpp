@@ -5,41 +5,12 @@
 #include <cstring>
 
 #include "platform/OffscreenBuffer.h"
+#include "platform/Win32Handle.h"
 #include "skin/SkinPainter.h"
 
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x4D46;  // any number unique among this window's subclasses
-
-// BeginPaint / EndPaint for one WM_PAINT, ended on every path.
-class PaintScope {
-public:
-    explicit PaintScope(HWND wnd) : wnd_(wnd) { ::BeginPaint(wnd, &ps_); }
-    ~PaintScope() { ::EndPaint(wnd_, &ps_); }
-    PaintScope(const PaintScope&) = delete;
-    PaintScope& operator=(const PaintScope&) = delete;
-    HDC Dc() const { return ps_.hdc; }
-
-private:
-    HWND wnd_;
-    PAINTSTRUCT ps_{};
-};
-
-// The whole window's DC (non-client area included), released on scope exit.
-class WholeWindowDc {
-public:
-    explicit WholeWindowDc(HWND wnd) : wnd_(wnd), dc_(::GetWindowDC(wnd)) {}
-    ~WholeWindowDc() {
-        if (dc_) ::ReleaseDC(wnd_, dc_);
-    }
-    WholeWindowDc(const WholeWindowDc&) = delete;
-    WholeWindowDc& operator=(const WholeWindowDc&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND wnd_;
-    HDC dc_;
-};
 
 // A DC's state (clipping above all) for a scope.
 class SavedDcState {
@@ -137,7 +108,7 @@ LRESULT SkinMenuFrame::MenuProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_NCPAINT:
             if (!HasNonClientArea()) break;
-            DrawNonClient(WholeWindowDc(wnd).get());
+            DrawNonClient(WindowDc::WholeWindow(wnd).get());
             return 0;
         case WM_PRINT: {
             // The system prints its border and sends WM_PRINTCLIENT (ours) for the client.
@@ -155,16 +126,16 @@ LRESULT SkinMenuFrame::MenuProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SkinMenuFrame::Paint() {
-    PaintScope paint(wnd_);
+    PaintDc paint(wnd_);
     RECT client;
     ::GetClientRect(wnd_, &client);
     OffscreenBuffer buffer(client.right, client.bottom);
     if (!buffer.Dc()) {
-        PrintClient(paint.Dc());
+        PrintClient(paint.get());
         return;
     }
     PrintClient(buffer.Dc());
-    buffer.CopyTo(paint.Dc());
+    buffer.CopyTo(paint.get());
 }
 
 // The system's own picture of the client (its items drawn by the owner), then the frame over

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Text.h"
+#include "platform/Win32Handle.h"
 #include "skin/MenuItem.h"
 #include "skin/SkinControlPainter.h"
 #include "skin/SkinMenuFrame.h"
@@ -128,9 +129,7 @@ void TbsSkinPopupMenu::MeasureItem(MEASUREITEMSTRUCT& measure) const {
     const SkinPainter& painter = *Painter();
     const SkinElement& element = *painter.Find("menuitem");
     const auto* item = reinterpret_cast<const TMenuItem*>(measure.itemData);
-    HDC dc = ::GetDC(nullptr);
-    SIZE text = painter.MeasureText(dc, element, item->Caption());
-    ::ReleaseDC(nullptr, dc);
+    SIZE text = painter.MeasureText(WindowDc(nullptr).get(), element, item->Caption());
     measure.itemWidth = text.cx + element.Int("TextLeft", 24) + element.Int("TextRight", 16);
     measure.itemHeight = SkinControlPainter(painter).MenuItemHeight(false);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Component.h"
-#include "framework/Reader.h"
+#include "components/Component.h"
+#include "components/Reader.h"
 #include "skin/TbsSkinDataClient.h"
 
 class TMenuItem;

@@ -115,14 +115,7 @@ void TbsSkinScrollBar::PaintPlain(HDC dc, const SkinScrollBarLayout& layout) {
 }
 
 void TbsSkinScrollBar::Step(SkinScrollBarHit hit) {
-    int page = std::max(page_, 1);
-    switch (hit) {
-        case SkinScrollBarHit::Decrease: SetPosition(position_ - 1); break;
-        case SkinScrollBarHit::Increase: SetPosition(position_ + 1); break;
-        case SkinScrollBarHit::PageDecrease: SetPosition(position_ - page); break;
-        case SkinScrollBarHit::PageIncrease: SetPosition(position_ + page); break;
-        default: break;
-    }
+    if (int step = ScrollBarStep(hit, std::max(page_, 1))) SetPosition(position_ + step);
 }
 
 void TbsSkinScrollBar::MouseDownAt(POINT p) {

@@ -69,3 +69,13 @@ int SkinScrollBarLayout::PositionForThumb(int offset, int min, int max, int page
     const int clamped = std::clamp(offset, 0, travel);
     return min + static_cast<int>((static_cast<long long>(clamped) * (last - min) + travel / 2) / travel);
 }
+
+int ScrollBarStep(SkinScrollBarHit hit, int page) {
+    switch (hit) {
+        case SkinScrollBarHit::Decrease: return -1;
+        case SkinScrollBarHit::Increase: return 1;
+        case SkinScrollBarHit::PageDecrease: return -page;
+        case SkinScrollBarHit::PageIncrease: return page;
+        default: return 0;
+    }
+}

@@ -8,6 +8,10 @@
 
 enum class SkinScrollBarHit { None, Decrease, Increase, PageDecrease, PageIncrease, Thumb, Corner };
 
+// How far a press on `hit` moves the bar: one line for an arrow, `page` lines for the track on
+// either side of the thumb, back for the first two; 0 for the thumb, the corner or nothing.
+int ScrollBarStep(SkinScrollBarHit hit, int page);
+
 struct SkinScrollBarLayout {
     bool vertical = false;
     RECT bounds{};        // the whole bar, corner included

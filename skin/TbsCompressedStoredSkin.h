@@ -1,23 +1,14 @@
 #pragma once
 // The compressed stored skin of the dialog. Its bytes travel as the RCDATA resource VANDREL_SKINZ of
-// this module; FileName only records the description it was taken from ("SKIN.INI").
-#include <memory>
-#include <string>
+// this module.
+#include "skin/TbsCustomStoredSkin.h"
 
-#include "framework/Component.h"
-#include "skin/Skin.h"
-
-class TbsCompressedStoredSkin : public TComponent {
+class TbsCompressedStoredSkin : public TbsCustomStoredSkin {
 public:
-    using TComponent::TComponent;
+    using TbsCustomStoredSkin::TbsCustomStoredSkin;
     std::string ClassName() const override { return "TbsCompressedStoredSkin"; }
 
-    const std::string& FileName() const { return fileName_; }
-    // Reads and decodes the resource; throws Exception naming this component on damage.
-    std::shared_ptr<const Skin> LoadSkin() const;
-
-    bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
-
-private:
-    std::string fileName_;
+protected:
+    const char* ResourceName() const override { return "VANDREL_SKINZ"; }
+    Skin Decode(const std::vector<uint8_t>& bytes) const override { return Skin::LoadCompressed(bytes); }
 };

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "components/Reader.h"
 #include "framework/Application.h"
 #include "framework/Form.h"
-#include "framework/Reader.h"
 #include "platform/Exception.h"
 #include "platform/OffscreenBuffer.h"
 #include "platform/Text.h"
@@ -157,14 +157,14 @@ void TbsSkinBusinessSkinForm::PaintFrame() {
         if (menuUp || (pressed_ == button && pressedInside_)) state.Button(button) = SkinState::Down;
         else if (hot_ == button && !pressed_) state.Button(button) = SkinState::Hot;
     }
-    HDC dc = ::GetWindowDC(wnd_);
+    WindowDc window = WindowDc::WholeWindow(wnd_);
+    HDC dc = window.get();
     OffscreenBuffer buffer(layout.window.cx, layout.window.cy);
     if (buffer.Dc()) {
         SkinFramePainter(*painter).Draw(buffer.Dc(), layout, form_ ? form_->Caption() : std::string(), state);
         ::ExcludeClipRect(dc, layout.client.left, layout.client.top, layout.client.right, layout.client.bottom);
         buffer.CopyTo(dc);
     }
-    ::ReleaseDC(wnd_, dc);
 }
 
 std::optional<SkinFrameButton> TbsSkinBusinessSkinForm::ButtonAtScreen(POINT screen) const {

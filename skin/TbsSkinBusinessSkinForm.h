@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/Component.h"
+#include "components/Component.h"
 #include "skin/SkinFramePainter.h"
 #include "skin/SkinSystemMenu.h"
 #include "skin/TbsSkinData.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "components/Reader.h"
 #include "framework/Form.h"
-#include "framework/Reader.h"
 #include "platform/Text.h"
 #include "skin/SkinControlPainter.h"
 #include "skin/TbsSkinComboList.h"

@@ -127,13 +127,7 @@ int TbsSkinComboList::RowAt(POINT client) const {
 }
 
 void TbsSkinComboList::StepScrollBar(SkinScrollBarHit part) {
-    switch (part) {
-        case SkinScrollBarHit::Decrease: SetTop(top_ - 1); break;
-        case SkinScrollBarHit::Increase: SetTop(top_ + 1); break;
-        case SkinScrollBarHit::PageDecrease: SetTop(top_ - visibleRows_); break;
-        case SkinScrollBarHit::PageIncrease: SetTop(top_ + visibleRows_); break;
-        default: break;
-    }
+    if (int step = ScrollBarStep(part, visibleRows_)) SetTop(top_ + step);
 }
 
 bool TbsSkinComboList::PressScrollBar(POINT client) {

@@ -1,6 +1,6 @@
 #include "skin/TbsSkinControl.h"
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 

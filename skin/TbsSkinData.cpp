@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Component.h"
+#include "components/Component.h"
 #include "skin/SkinPainter.h"
 #include "skin/TbsSkinDataClient.h"
 

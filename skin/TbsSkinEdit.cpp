@@ -1,8 +1,9 @@
 #include "skin/TbsSkinEdit.h"
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
+#include "platform/Win32Handle.h"
 #include "skin/SkinControlPainter.h"
 #include "skin/TbsSkinData.h"
 
@@ -57,7 +58,8 @@ void TbsSkinEdit::ApplySkinFont() {
 void TbsSkinEdit::PaintFrame() {
     const SkinPainter* painter = skinData_ ? skinData_->Painter() : nullptr;
     const SkinElement* edit = painter ? painter->Find(skinDataName_) : nullptr;
-    HDC dc = ::GetWindowDC(Handle());
+    WindowDc whole = WindowDc::WholeWindow(Handle());
+    HDC dc = whole.get();
     RECT window;
     ::GetWindowRect(Handle(), &window);
     RECT outer{0, 0, window.right - window.left, window.bottom - window.top};
@@ -69,7 +71,6 @@ void TbsSkinEdit::PaintFrame() {
         ::FillRect(dc, &outer, ::GetSysColorBrush(COLOR_WINDOW));
         ::DrawEdge(dc, &outer, EDGE_SUNKEN, BF_RECT);
     }
-    ::ReleaseDC(Handle(), dc);
 }
 
 LRESULT TbsSkinEdit::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -3,9 +3,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 #include "framework/Form.h"
 #include "platform/Text.h"
+#include "platform/Win32Handle.h"
 #include "skin/SkinControlPainter.h"
 #include "skin/TbsSkinTabSheet.h"
 
@@ -150,9 +151,7 @@ LRESULT TbsSkinPageControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (msg == WM_LBUTTONDOWN) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        HDC dc = ::GetDC(Handle());
-        std::vector<RECT> tabs = TabRects(dc);
-        ::ReleaseDC(Handle(), dc);
+        std::vector<RECT> tabs = TabRects(WindowDc(Handle()).get());
         std::vector<TbsSkinTabSheet*> pages = Pages();
         for (size_t i = 0; i < tabs.size(); ++i)
             if (::PtInRect(&tabs[i], p)) {

@@ -1,6 +1,6 @@
 #include "skin/TbsSkinStdLabel.h"
 
-#include "framework/Reader.h"
+#include "components/Reader.h"
 #include "platform/Text.h"
 
 TbsSkinStdLabel::TbsSkinStdLabel(TComponent* owner) : TControl(owner) {

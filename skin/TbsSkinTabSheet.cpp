@@ -1,6 +1,6 @@
 #include "skin/TbsSkinTabSheet.h"
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 #include "platform/Text.h"
 #include "skin/TbsSkinPageControl.h"
 

@@ -7,11 +7,11 @@
 
 #include "appserver/AppServerClasses.h"
 #include "appserver/DCOMConnection.h"
+#include "components/DefinitionParser.h"
+#include "components/Reader.h"
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/StringField.h"
-#include "framework/DefinitionParser.h"
-#include "framework/Reader.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/SystemError.h"

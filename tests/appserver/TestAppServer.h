@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "appserver/IAppServer.h"
+#include "protocol/IAppServer.h"
 
 struct ServerCall {
     std::wstring provider;

@@ -6,6 +6,7 @@
 
 #include "editors/EditorClasses.h"
 #include "framework/Application.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/Screen.h"
 #include "tests/support/FrameworkEnvironment.h"
 #include "tests/support/KeyInput.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "components/DefinitionParser.h"
+#include "components/Reader.h"
 #include "data/ClientDataSet.h"
 #include "data/DataClasses.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
-#include "framework/DefinitionParser.h"
-#include "framework/Reader.h"
 #include "platform/CodePage.h"
 #include "tests/data/PacketBuilder.h"
 #include "tests/data/RecordingServer.h"

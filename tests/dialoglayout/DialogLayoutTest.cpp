@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "tests/formsearch/RecordingServerFixture.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/ShownMenu.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
@@ -98,38 +99,11 @@ std::vector<uint32_t> Capture(HWND wnd) {
     return pixels;
 }
 
-// The visible popup menu window of this thread, if any.
-HWND FindMenuWindow() {
-    struct Search { HWND found = nullptr; } search;
-    struct Enumerate {
-        static BOOL CALLBACK Visit(HWND wnd, LPARAM data) {
-            char cls[16] = {};
-            ::GetClassNameA(wnd, cls, sizeof cls);
-            if (std::string(cls) == "#32768" && ::IsWindowVisible(wnd)) {
-                reinterpret_cast<Search*>(data)->found = wnd;
-                return FALSE;
-            }
-            return TRUE;
-        }
-    };
-    ::EnumThreadWindows(::GetCurrentThreadId(), Enumerate::Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // What a shown menu lists: owner-drawn items carry their menu item, the others their text.
 std::vector<std::string> ShownMenuCaptions(HMENU menu) {
     std::vector<std::string> captions;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        char text[64] = {};
-        MENUITEMINFOA info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STRING;
-        info.dwTypeData = text;
-        info.cch = sizeof text - 1;
-        ::GetMenuItemInfoA(menu, i, TRUE, &info);
-        if (info.fType & MFT_OWNERDRAW) captions.push_back(reinterpret_cast<TMenuItem*>(info.dwItemData)->Caption());
-        else captions.push_back(text);
-    }
+    for (const ShownMenuItem& item : ShownMenuItems(menu))
+        captions.push_back(item.ownerDrawn ? reinterpret_cast<TMenuItem*>(item.data)->Caption() : item.text);
     return captions;
 }
 
@@ -259,12 +233,12 @@ TEST_F(DialogLayout, APressOnTheMenuButtonDropsTheConditionMenu) {
         RECT menuRect{};
         std::vector<std::string> captions;
         TimerScript script({[&] {
-                                HWND menu = FindMenuWindow();
+                                HWND menu = ShownMenuWindow();
                                 if (!menu) return;
                                 shown = true;
                                 downWhileShown = button->Down();
                                 ::GetWindowRect(menu, &menuRect);
-                                auto hmenu = reinterpret_cast<HMENU>(::SendMessageA(menu, MN_GETHMENU, 0, 0));
+                                HMENU hmenu = ShownMenu(menu);
                                 if (hmenu) captions = ShownMenuCaptions(hmenu);
                                 ::EndMenu();
                             },

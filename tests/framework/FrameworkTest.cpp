@@ -7,6 +7,7 @@
 #include "framework/Button.h"
 #include "framework/ErrorBox.h"
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
 #include "tests/support/FrameworkEnvironment.h"

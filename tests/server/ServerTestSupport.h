@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "appserver/IAppServer.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/Variant.h"
+#include "protocol/IAppServer.h"
 
 // The server DLL of this build, as a Windows path.
 std::wstring BuiltServerDll();

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/Screen.h"
 #include "platform/Exception.h"
 #include "platform/Win32Handle.h"
@@ -19,6 +22,7 @@
 #include "skin/TbsSkinData.h"
 #include "skin/TbsStoredSkin.h"
 #include "tests/support/FrameworkEnvironment.h"
+#include "tests/support/MessageSequence.h"
 
 namespace {
 
@@ -388,10 +392,11 @@ TEST(SkinForm, AReleaseAwayFromThePressedButtonDoesNothing) {
 namespace {
 
 // `count` entries "e0", "e1", ..., item 5 chosen; changes recorded by the form's handler.
-std::string ChooserDefinition(int count = 20) {
+// `before` is more of the form, read before the chooser.
+std::string ChooserDefinition(int count = 20, const std::string& before = "") {
     std::string items;
     for (int i = 0; i < count; ++i) items += " 'e" + std::to_string(i) + "'";
-    return Definition(R"(
+    return Definition(before + R"(
   object bsSkinComboBox1: TbsSkinComboBox
     Left = 10
     Top = 10
@@ -634,4 +639,101 @@ TEST(SkinComboBox, AHeldArrowOfTheListRepeatsUntilReleased) {
     EXPECT_EQ(list->TopRow(), held) << "no step after the release";
     EXPECT_TRUE(combo->DroppedDown());
     EXPECT_EQ(form.clicks, 0);
+}
+
+// The drop-down's order is its behaviour: the chooser takes the focus before its list shows,
+// the list never takes the focus, and a pick hides the list and lets the capture go before the
+// change runs, so a change handler that opens a box or moves the focus meets a closed list.
+TEST(SkinComboBoxSequence, FocusCaptureSelectionAndCloseComeInOrder) {
+    const std::set<UINT> watched = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_SETFOCUS, WM_KILLFOCUS,
+                                    WM_CAPTURECHANGED, WM_WINDOWPOSCHANGED};
+    const std::string buttonDefinition = R"(
+  object bsSkinButton1: TbsSkinButton
+    Left = 10
+    Top = 100
+    Width = 75
+    Height = 25
+    SkinData = bsSkinData1
+    SkinDataName = 'button'
+    Caption = 'OK'
+  end)";
+    const ExpectedMessage shown = Sent("list", WM_WINDOWPOSCHANGED).With(SWP_SHOWWINDOW);
+    const ExpectedMessage hidden = Sent("list", WM_WINDOWPOSCHANGED).With(SWP_HIDEWINDOW);
+    const ExpectedMessage closed = Sent("combo", WM_CAPTURECHANGED);
+    const ExpectedMessage changed = Note("combo", "OnChange");
+    struct Context {
+        HWND combo;
+        POINT thirdRow;  // in the chooser's client coordinates, valid once the list is open
+        HWND button;
+    };
+    auto click = [](HWND wnd, POINT at) {
+        ::SendMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    };
+    auto key = [](HWND wnd, WORD vk) { ::SendMessageA(wnd, WM_KEYDOWN, vk, 0); };
+    struct Case {
+        const char* how;
+        bool startFocused;  // else the button has the focus
+        std::function<void(Context&)> open, act;
+        std::vector<ExpectedMessage> expected;
+    };
+    const Case cases[] = {
+        {"a click opens, a click on a row picks", false,
+         [&](Context& c) { click(c.combo, {60, 10}); }, [&](Context& c) { click(c.combo, c.thirdRow); },
+         {Sent("combo", WM_LBUTTONDOWN), Sent("button", WM_KILLFOCUS), Sent("combo", WM_SETFOCUS), shown,
+          Sent("combo", WM_LBUTTONUP), Sent("combo", WM_LBUTTONDOWN), Sent("combo", WM_LBUTTONUP), hidden, closed,
+          changed}},
+        {"a click opens, a press away from the list closes it", false,
+         [&](Context& c) { click(c.combo, {60, 10}); },
+         [&](Context& c) { ::SendMessageA(c.combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, -40)); },
+         {Sent("combo", WM_LBUTTONDOWN), Sent("button", WM_KILLFOCUS), Sent("combo", WM_SETFOCUS), shown,
+          Sent("combo", WM_LBUTTONUP), Sent("combo", WM_LBUTTONDOWN), hidden, closed}},
+        {"F4 opens, Down and Enter pick", true, [&](Context& c) { key(c.combo, VK_F4); },
+         [&](Context& c) {
+             key(c.combo, VK_DOWN);
+             key(c.combo, VK_RETURN);
+         },
+         {Sent("combo", WM_KEYDOWN), shown, Sent("combo", WM_KEYDOWN), Sent("combo", WM_KEYDOWN), hidden, closed,
+          changed}},
+        {"F4 opens, Escape closes", true, [&](Context& c) { key(c.combo, VK_F4); },
+         [&](Context& c) { key(c.combo, VK_ESCAPE); },
+         {Sent("combo", WM_KEYDOWN), shown, Sent("combo", WM_KEYDOWN), hidden, closed}},
+        {"F4 opens, the focus leaving closes", true, [&](Context& c) { key(c.combo, VK_F4); },
+         [&](Context& c) { ::SetFocus(c.button); },
+         {Sent("combo", WM_KEYDOWN), shown, Sent("combo", WM_KILLFOCUS), hidden, closed,
+          Sent("button", WM_SETFOCUS)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SkinnedForm form(ChooserDefinition(20, buttonDefinition));
+        form.Show();
+        Pump();
+        auto* combo = form.Find<TbsSkinComboBox>("bsSkinComboBox1");
+        auto* button = form.Find<TbsSkinButton>("bsSkinButton1");
+        // The list's window comes with its first opening: open it once, so it has a name.
+        combo->DropDown();
+        TbsSkinComboList* list = DroppedList(form);
+        ASSERT_NE(list, nullptr);
+        combo->CloseUp();
+        ::SetFocus(c.startFocused ? combo->Handle() : button->Handle());
+        Pump();
+        MessageLog log(watched);
+        combo->OnChange = [&](TComponent*) { log.AddNote("combo", "OnChange"); };
+        log.Name(combo->Handle(), "combo");
+        log.Name(button->Handle(), "button");
+        log.Name(list->Handle(), "list");
+        Context context{combo->Handle(), {}, button->Handle()};
+        c.open(context);
+        ASSERT_TRUE(combo->DroppedDown());
+        int rowHeight = form.Find<TbsSkinData>("bsSkinData1")->Painter()->Find("listbox")->Int("ItemHeight", 20);
+        RECT r;
+        ::GetWindowRect(list->Handle(), &r);
+        POINT row{r.left + 30, r.top + (r.bottom - r.top - 8 * rowHeight) / 2 + 2 * rowHeight + rowHeight / 2};
+        ::ScreenToClient(combo->Handle(), &row);
+        context.thirdRow = row;
+        c.act(context);
+        Pump();
+        EXPECT_TRUE(SequenceIs(log, c.expected));
+        EXPECT_FALSE(combo->DroppedDown());
+    }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "skin/GridClasses.h"
 #include "skin/MenuItem.h"
 #include "skin/SkinClasses.h"
@@ -13,6 +14,8 @@
 #include "skin/SkinPainter.h"
 #include "skin/TbsSkinData.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/MenuForm.h"
+#include "tests/support/ShownMenu.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
@@ -58,22 +61,10 @@ const char* const kMenuForm = R"(object MenuForm: TForm
 end
 )";
 
-class MenuForm : public TForm {
+class SkinnedMenuForm : public MenuForm {
 public:
-    MenuForm() : TForm(nullptr) {
-        lists_ = {&FrameworkComponentClasses(), &SkinComponentClasses(), &GridComponentClasses()};
-        ReadDefinition(kMenuForm, lists_);
-    }
-    TNotifyEvent FindHandler(const std::string& name) override {
-        if (name == "Chosen") return [this](TComponent* sender) { chosen.push_back(sender->Name()); };
-        return {};
-    }
-    template <typename T>
-    T* Find(const std::string& name) const { return dynamic_cast<T*>(FindComponent(name)); }
-    std::vector<std::string> chosen;
-
-private:
-    std::vector<const ComponentClassList*> lists_;
+    SkinnedMenuForm()
+        : MenuForm(kMenuForm, {&FrameworkComponentClasses(), &SkinComponentClasses(), &GridComponentClasses()}) {}
 };
 
 void Pump(DWORD ms) {
@@ -110,21 +101,6 @@ void PressKey(WORD vk) {
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-HWND ShownMenuWindow() {
-    struct Search {
-        static BOOL CALLBACK Visit(HWND wnd, LPARAM out) {
-            char name[16] = {};
-            ::GetClassNameA(wnd, name, sizeof name);
-            if (std::string(name) != "#32768" || !::IsWindowVisible(wnd)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = wnd;
-            return FALSE;
-        }
-    };
-    HWND found = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), Search::Visit, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // What the open menu window shows: its items (in order, with their screen rectangles) and the
 // pixels around them that break the skin's frame.
 struct SeenMenu {
@@ -153,13 +129,10 @@ SeenMenu Look(HWND menuWnd, const SkinPainter& painter) {
     const COLORREF fill = painter.Color(popup, "Color", CLR_INVALID);
     const SkinMargins margins = frame.Margins();
 
-    auto menu = reinterpret_cast<HMENU>(::SendMessageA(menuWnd, MN_GETHMENU, 0, 0));
-    for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
-        MENUITEMINFOA info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_DATA;
-        ::GetMenuItemInfoA(menu, i, TRUE, &info);
-        seen.captions.push_back(reinterpret_cast<const TMenuItem*>(info.dwItemData)->Caption());
+    HMENU menu = ShownMenu(menuWnd);
+    const std::vector<ShownMenuItem> shown = menu ? ShownMenuItems(menu) : std::vector<ShownMenuItem>{};
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+        seen.captions.push_back(reinterpret_cast<const TMenuItem*>(shown[i].data)->Caption());
         RECT r{};
         ::GetMenuItemRect(menuWnd, menu, i, &r);
         seen.items.push_back(r);
@@ -204,7 +177,7 @@ TEST(SkinPopupMenu, TheMenuShowsTheSkinFrameAndTheChosenItemRunsOnce) {
     } pointer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        MenuForm form;
+        SkinnedMenuForm form;
         form.Show();
         Pump(50);
         auto* button = form.Find<TbsSkinMenuSpeedButton>("bsSkinMenuSpeedButton1");

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "platform/Win32Handle.h"
 #include "skin/SkinClasses.h"
 #include "skin/SkinControlPainter.h"
 #include "skin/SkinFramePainter.h"
 #include "skin/TbsSkinBusinessSkinForm.h"
 #include "skin/TbsSkinData.h"
+#include "tests/support/MessageSequence.h"
+#include "tests/support/ShownMenu.h"
 
 namespace {
 
@@ -63,37 +67,9 @@ std::ostream& operator<<(std::ostream& out, const SeenItem& item) {
     return out << '"' << item.text << '"' << (item.enabled ? "" : " disabled") << (item.checked ? " checked" : "");
 }
 
-BOOL CALLBACK FindMenuWindow(HWND wnd, LPARAM out) {
-    char name[16] = {};
-    ::GetClassNameA(wnd, name, sizeof name);
-    if (std::string(name) != "#32768" || !::IsWindowVisible(wnd)) return TRUE;
-    *reinterpret_cast<HWND*>(out) = wnd;
-    return FALSE;
-}
-
-// This thread's visible popup menu window, if one is up.
-HWND ShownMenuWindow() {
-    HWND found = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindMenuWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 std::vector<SeenItem> ReadItems(HMENU menu) {
     std::vector<SeenItem> items;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        char text[64] = {};
-        MENUITEMINFOA info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
-        info.dwTypeData = text;
-        info.cch = sizeof text - 1;
-        ::GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
-        SeenItem item;
-        if (!(info.fType & MFT_SEPARATOR)) item.text = text;
-        item.enabled = !(info.fState & MFS_GRAYED);
-        item.checked = (info.fState & MFS_CHECKED) != 0;
-        items.push_back(item);
-    }
+    for (const ShownMenuItem& shown : ShownMenuItems(menu)) items.push_back({shown.text, shown.enabled, shown.checked});
     return items;
 }
 
@@ -178,13 +154,15 @@ POINT ScreenPoint(HWND wnd, POINT inWindow) {
     return {w.left + inWindow.x, w.top + inWindow.y};
 }
 
-POINT SystemMenuButtonCentre(MenuForm& form) {
+POINT FrameButtonCentre(MenuForm& form, SkinFrameButton button) {
     RECT w;
     ::GetWindowRect(form.Wnd(), &w);
     SkinFrameLayout layout = SkinFramePainter(form.Painter()).Layout({w.right - w.left, w.bottom - w.top});
-    const RECT& b = layout.Button(SkinFrameButton::SystemMenu);
+    const RECT& b = layout.Button(button);
     return ScreenPoint(form.Wnd(), {(b.left + b.right) / 2, (b.top + b.bottom) / 2});
 }
+
+POINT SystemMenuButtonCentre(MenuForm& form) { return FrameButtonCentre(form, SkinFrameButton::SystemMenu); }
 
 LRESULT HitAt(HWND wnd, POINT screen) { return ::SendMessageA(wnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)); }
 
@@ -282,4 +260,98 @@ TEST(SkinSystemMenu, AltSpaceThenCloseEndsAModalRunWithCancel) {
     EXPECT_FALSE(probe.expired);
     EXPECT_EQ(probe.items, kNormalWindowItems);
     EXPECT_EQ(closes, 1);
+}
+
+// The order of the frame's messages is its behaviour: a caption button acts on its release
+// only after it has let the capture go, and a command chosen from the system menu runs only
+// once the menu loop has ended, so whatever the command does (closing, a modal box) meets a
+// window no longer tracking anything.
+TEST(SkinFrameSequence, ACaptionButtonLetsTheCaptureGoBeforeItsCommandRuns) {
+    const std::set<UINT> watched = {WM_NCLBUTTONDOWN, WM_LBUTTONUP, WM_CAPTURECHANGED, WM_SYSCOMMAND, WM_CLOSE};
+    struct Case {
+        const char* how;
+        SkinFrameButton button;
+        bool releasedOver;
+        std::vector<ExpectedMessage> expected;
+    };
+    const Case cases[] = {
+        {"Close, released over it", SkinFrameButton::Close, true,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTCLOSE), Sent("form", WM_LBUTTONUP), Sent("form", WM_CAPTURECHANGED),
+          Posted("form", WM_SYSCOMMAND).With(SC_CLOSE), Sent("form", WM_CLOSE)}},
+        {"Close, released away from it", SkinFrameButton::Close, false,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTCLOSE), Sent("form", WM_LBUTTONUP), Sent("form", WM_CAPTURECHANGED)}},
+        {"Minimize", SkinFrameButton::Minimize, true,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTMINBUTTON), Sent("form", WM_LBUTTONUP),
+          Sent("form", WM_CAPTURECHANGED), Posted("form", WM_SYSCOMMAND).With(SC_MINIMIZE)}},
+        {"Maximize", SkinFrameButton::Maximize, true,
+         {Sent("form", WM_NCLBUTTONDOWN).With(HTMAXBUTTON), Sent("form", WM_LBUTTONUP),
+          Sent("form", WM_CAPTURECHANGED), Posted("form", WM_SYSCOMMAND).With(SC_MAXIMIZE)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MenuForm form;
+        form.Show();
+        Pump();
+        HWND wnd = form.Wnd();
+        const POINT button = FrameButtonCentre(form, c.button);
+        POINT release = c.releasedOver ? button : ScreenPoint(wnd, {150, 120});
+        ::ScreenToClient(wnd, &release);
+        MessageLog log(watched);
+        log.Name(wnd, "form");
+        ::SendMessageA(wnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HitAt(wnd, button)), MAKELPARAM(button.x, button.y));
+        ::SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+        Pump();
+        EXPECT_TRUE(SequenceIs(log, c.expected));
+    }
+}
+
+TEST(SkinFrameSequence, ACommandFromTheSystemMenuRunsOnceTheMenuLoopHasEnded) {
+    const std::set<UINT> watched = {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP,
+                                    WM_UNINITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND, WM_CLOSE};
+    // What the menu loop sends its owner, the same for every way in and out.
+    const std::vector<ExpectedMessage> menuLoop = {
+        Sent("form", WM_ENTERMENULOOP), Sent("form", WM_INITMENU), Sent("form", WM_INITMENUPOPUP),
+        Sent("form", WM_UNINITMENUPOPUP), Sent("form", WM_EXITMENULOOP)};
+    struct Case {
+        const char* how;
+        bool byKeyboard;                   // Alt+Space, else a press on the caption's menu button
+        WORD choice;                       // VK_UP then Enter chooses Close; Escape dismisses
+        std::vector<ExpectedMessage> opening;
+        std::vector<ExpectedMessage> after;
+    };
+    const Case cases[] = {
+        {"the menu button, then Close", false, VK_UP, {Sent("form", WM_NCLBUTTONDOWN).With(HTSYSMENU)},
+         {Posted("form", WM_SYSCOMMAND).With(SC_CLOSE), Sent("form", WM_CLOSE)}},
+        {"Alt+Space, then Close", true, VK_UP, {Sent("form", WM_SYSCOMMAND).With(SC_KEYMENU)},
+         {Posted("form", WM_SYSCOMMAND).With(SC_CLOSE), Sent("form", WM_CLOSE)}},
+        {"the menu button, then Escape", false, VK_ESCAPE, {Sent("form", WM_NCLBUTTONDOWN).With(HTSYSMENU)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MenuForm form;
+        form.Show();
+        Pump();
+        HWND wnd = form.Wnd();
+        ::SetFocus(wnd);
+        MessageLog log(watched);
+        log.Name(wnd, "form");
+        MenuProbe probe(form, [&](HWND menuWindow, HMENU) {
+            ::PostMessageA(menuWindow, WM_KEYDOWN, c.choice, 0);
+            if (c.choice != VK_ESCAPE) ::PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        });
+        if (c.byKeyboard) {
+            PostAltSpace(wnd);
+        } else {
+            const POINT button = SystemMenuButtonCentre(form);
+            ::SendMessageA(wnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(button.x, button.y));
+        }
+        Pump();
+        Pump();
+        EXPECT_FALSE(probe.expired);
+        std::vector<ExpectedMessage> expected = c.opening;
+        expected.insert(expected.end(), menuLoop.begin(), menuLoop.end());
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_TRUE(SequenceIs(log, expected));
+    }
 }

@@ -13,6 +13,7 @@
 #include "data/DataPacket.h"
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/Screen.h"
 #include "skin/DBGrid.h"
 #include "skin/GridClasses.h"

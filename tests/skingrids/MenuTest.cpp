@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "framework/Form.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/Screen.h"
 #include "skin/GridClasses.h"
 #include "skin/MenuItem.h"
 #include "skin/SkinMenuSpeedButton.h"
 #include "skin/SkinPopupMenu.h"
+#include "tests/support/MenuForm.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
@@ -45,24 +47,13 @@ const char* const kMenuDefinition = R"(object MenuForm: TForm
 end
 )";
 
-class MenuForm : public TForm {
+class PlainMenuForm : public MenuForm {
 public:
-    MenuForm() : TForm(nullptr) {
-        lists_ = {&FrameworkComponentClasses(), &GridComponentClasses()};
-        ReadDefinition(kMenuDefinition, lists_);
-    }
-    TNotifyEvent FindHandler(const std::string& name) override {
-        if (name == "Chosen") return [this](TComponent* sender) { chosen.push_back(sender->Name()); };
-        return {};
-    }
-    std::vector<std::string> chosen;
-
-private:
-    std::vector<const ComponentClassList*> lists_;
+    PlainMenuForm() : MenuForm(kMenuDefinition, {&FrameworkComponentClasses(), &GridComponentClasses()}) {}
 };
 
 TEST(Menu, ItemsJoinTheirMenuInDefinitionOrder) {
-    MenuForm form;
+    PlainMenuForm form;
     auto* menu = dynamic_cast<TbsSkinPopupMenu*>(form.FindComponent("bsSkinPopupMenu1"));
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> captions;
@@ -73,7 +64,7 @@ TEST(Menu, ItemsJoinTheirMenuInDefinitionOrder) {
 }
 
 TEST(Menu, APressDropsTheMenuAndTheChosenItemRuns) {
-    MenuForm form;
+    PlainMenuForm form;
     form.Show();
     auto* button = dynamic_cast<TbsSkinMenuSpeedButton*>(form.FindComponent("bsSkinMenuSpeedButton1"));
     ASSERT_NE(button, nullptr);

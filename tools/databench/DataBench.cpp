@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "appserver/IAppServer.h"
 #include "data/DataPacket.h"
 #include "platform/BStr.h"
 #include "platform/CodePage.h"
 #include "platform/ComPtr.h"
 #include "platform/Exception.h"
 #include "platform/Variant.h"
+#include "protocol/IAppServer.h"
 #include "server/QueryEngine.h"
 #include "server/ServerIds.h"
 #include "server/SqlText.h"

@@ -1,6 +1,6 @@
-#include "framework/Reader.h"
+#include "components/Reader.h"
 
-#include "framework/Component.h"
+#include "components/Component.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"

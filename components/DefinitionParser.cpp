@@ -1,4 +1,4 @@
-#include "framework/DefinitionParser.h"
+#include "components/DefinitionParser.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 
 #include "platform/Text.h"
 

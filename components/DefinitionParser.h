@@ -18,6 +18,6 @@
 // Line comments start with "//". Platform-free.
 #include <string_view>
 
-#include "framework/DefinitionValue.h"
+#include "components/DefinitionValue.h"
 
 DefinitionObject ParseDefinition(std::string_view text);

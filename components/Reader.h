@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/ComponentClass.h"
-#include "framework/DefinitionValue.h"
+#include "components/ComponentClass.h"
+#include "components/DefinitionValue.h"
 
 class TComponent;
 using TNotifyEvent = std::function<void(TComponent* sender)>;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Component.h"
+#include "components/Component.h"
 
 struct ComponentClass {
     const char* name;
@@ -16,6 +16,3 @@ ComponentClass ClassEntry(const char* name) {
 }
 
 using ComponentClassList = std::vector<ComponentClass>;
-
-// The framework's own classes (forms, standard controls, menus, data-aware plain controls).
-const ComponentClassList& FrameworkComponentClasses();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/DefinitionParser.h"
+#include "components/DefinitionParser.h"
 #include "platform/Exception.h"
 
 TEST(DefinitionParser, ReadsObjectsPropertiesAndEveryKindOfValue) {

@@ -1,9 +1,9 @@
-#include "framework/Component.h"
+#include "components/Component.h"
 
 #include <algorithm>
 
-#include "framework/DefinitionValue.h"
-#include "framework/Reader.h"
+#include "components/DefinitionValue.h"
+#include "components/Reader.h"
 #include "platform/Exception.h"
 #include "platform/Text.h"
 

@@ -1,0 +1,26 @@
+# Fails when a source file includes a header of a layer that comes after its own in the folder
+# order of the top-level CMakeLists.txt, which is the order of the README's layer list.
+# Run: cmake -DSOURCE_ROOT=<root> -DFOLDERS="platform;..." -P CheckIncludeDirections.cmake
+set(rank 0)
+foreach(folder IN LISTS FOLDERS)
+  set(rank_of_${folder} ${rank})
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+set(wrong "")
+foreach(folder IN LISTS FOLDERS)
+  file(GLOB_RECURSE sources "${SOURCE_ROOT}/${folder}/*.h" "${SOURCE_ROOT}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^#include \"[^/\"]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" target "${line}")
+      if(DEFINED rank_of_${target} AND rank_of_${target} GREATER rank_of_${folder})
+        file(RELATIVE_PATH shown "${SOURCE_ROOT}" "${source}")
+        string(APPEND wrong "  ${shown} includes ${target}/, a later layer\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(wrong)
+  message(FATAL_ERROR "Includes against the layer order:\n${wrong}")
+endif()
