@@ -74,7 +74,7 @@ inproc="$(wine reg query "HKCR\\CLSID\\$CLSID\\InprocServer32" /ve 2>/dev/null |
 grep -qi 'C:\\Ombrix\\OmbrixServer.dll' <<<"$inproc" || fail "the server is not registered with its path: $inproc"
 
 step "opening the dialog from the till and pressing OK"  # code page 950, as the guide says
-got="$(cd "$DRIVE/Till" && LC_ALL=zh_TW.UTF-8 wine 'C:\Till\Till.exe' 2>/dev/null | tr -d '\r')" || fail "the till program failed: $got"
+got="$(cd "$DRIVE/Till" && LC_ALL=zh_TW.UTF-8 timeout 90 wine 'C:\Till\Till.exe' 2>/dev/null | tr -d '\r')" || fail "the till program failed: $got"
 [ "$got" = "codepage=950 result=-1 id=$first_id" ] ||
     fail "the till program printed [$got], expected [codepage=950 result=-1 id=$first_id]"
 [ -f "$DRIVE/Till/FormSearch.ini" ] || fail "the dialog wrote no FormSearch.ini beside the host"

@@ -1,9 +1,11 @@
 /* A till program as a shop's own would be: plain C, compiled against nothing of the library
  * but the package's Vandrel.h, with Vandrel.dll beside it. It opens the lookup and, once the
- * dialog is up, presses its OK button as a clerk would.
+ * dialog is up, presses its OK button as a clerk would. It goes on pressing whatever OK
+ * button is up (an error box's too) until ShowSearch returns, so a failing start-up shows
+ * as a wrong result instead of a hang.
  *
  * Prints "codepage=N result=R id=ID" when ShowSearch returned, "failure=MESSAGE" when it
- * raised the library's exception (exit 2), "timeout" when no dialog showed up (exit 3). */
+ * raised the library's exception (exit 2), "timeout" when ShowSearch has not returned after 30 s (exit 3). */
 #include <windows.h>
 #include <objbase.h>
 #include <stdio.h>
@@ -46,8 +48,8 @@ static void Click(HWND button) {
     SendMessageW(button, WM_LBUTTONUP, 0, middle);
 }
 
-static void CALLBACK Tick(HWND unusedWnd, UINT unusedMsg, UINT_PTR timer, DWORD unusedTime) {
-    (void)unusedWnd; (void)unusedMsg; (void)unusedTime;
+static void CALLBACK Tick(HWND unusedWnd, UINT unusedMsg, UINT_PTR unusedTimer, DWORD unusedTime) {
+    (void)unusedWnd; (void)unusedMsg; (void)unusedTimer; (void)unusedTime;
     waitedMs += 250;
     if (waitedMs > 30000) {
         printf("timeout\n");
@@ -59,9 +61,7 @@ static void CALLBACK Tick(HWND unusedWnd, UINT unusedMsg, UINT_PTR timer, DWORD 
     EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
     if (!dialog) return;
     EnumChildWindows(dialog, FindOkButton, 0);
-    if (!okButton) return;
-    KillTimer(NULL, timer);
-    Click(okButton);
+    if (okButton) Click(okButton);
 }
 
 static LONG CALLBACK CatchVandrelFailure(EXCEPTION_POINTERS* info) {
@@ -82,6 +82,7 @@ int main(void) {
     VandrelShowSearchFn showSearch;
     VandrelGetIDFn getId;
     FARPROC byName[2];
+    UINT_PTR timer;
     int result;
 
     if (FAILED(CoInitializeEx(NULL, COINIT_APARTMENTTHREADED))) return 4;
@@ -103,8 +104,9 @@ int main(void) {
     getId = (VandrelGetIDFn)(void (*)(void))byName[1];
 
     AddVectoredExceptionHandler(1, CatchVandrelFailure);
-    SetTimer(NULL, 0, 250, Tick);
+    timer = SetTimer(NULL, 0, 250, Tick);
     result = showSearch();
+    KillTimer(NULL, timer);
     printf("codepage=%u result=%d id=%s\n", GetACP(), result, getId());
     fflush(stdout);
     FreeLibrary(library);
