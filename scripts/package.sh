@@ -57,4 +57,6 @@ rm -rf "${OUT:?}/$NAME.zip" "$OUT/$NAME-debug.zip" "$OUT/$NAME-debug"
 (cd "$STAGE" && cmake -E tar cf "$OUT/$NAME.zip" --format=zip "$NAME")
 (cd "$STAGE" && cmake -E tar cf "$OUT/$NAME-debug.zip" --format=zip "$NAME-debug")
 cp -r "$DEBUG" "$OUT/$NAME-debug"
-ls -l "$OUT/$NAME.zip" "$OUT/$NAME-debug.zip" "$PKG"/*.dll
+for dll in Vandrel.dll OmbrixServer.dll; do echo "package: $dll $(stat -c %s "$PKG/$dll") bytes"; done
+echo "package: $OUT/$NAME.zip ($(stat -c %s "$OUT/$NAME.zip") bytes)"
+echo "package: $OUT/$NAME-debug.zip ($(stat -c %s "$OUT/$NAME-debug.zip") bytes)"
