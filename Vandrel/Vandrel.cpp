@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The exports are defined here against the declarations hosts compile with.
+#define VANDREL_API
+#include "include/Vandrel.h"
+
 #include "FrmSearch/FormSearch.h"
 #include "Vandrel/SearchBoundary.h"
 

@@ -19,6 +19,8 @@ else()
   endif()
 endif()
 
+include("${CMAKE_CURRENT_LIST_DIR}/VersionResource.cmake")
+
 # vandrel_layer(NAME SOURCES... [DEPENDS libs...]): a static library for one layer folder,
 # whose headers are included as "folder/File.h" from the source root.
 function(vandrel_layer name)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/CaptionButtons.h"
 #include "host/ScreenCapture.h"
 #include "host/VandrelLibrary.h"
 
@@ -26,6 +27,7 @@ struct HostState {
     VandrelLibrary* library = nullptr;
     HWND window = nullptr;
     HWND resultField = nullptr;
+    CaptionButtons captionButtons;
     std::string screenshotPath;
     bool everyPage = false;  // screenshotPath is then a prefix
     bool screenshotFailed = false;
@@ -112,6 +114,8 @@ void RunLookup() {
 }
 
 LRESULT CALLBACK HostProcedure(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT handled = 0;
+    if (host.captionButtons.Handle(msg, wp, lp, handled)) return handled;
     switch (msg) {
         case WM_COMMAND:
             if (LOWORD(wp) == kSearchButtonId) RunLookup();
@@ -132,8 +136,9 @@ void CreateHostWindow() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = L"VandrelDemoHost";
     ::RegisterClassW(&wc);
-    host.window = ::CreateWindowExW(0, wc.lpszClassName, L"Vandrel 示範收銀台", WS_OVERLAPPEDWINDOW, 40, 40, 420,
-                                    150, nullptr, nullptr, wc.hInstance, nullptr);
+    host.window = ::CreateWindowExW(0, wc.lpszClassName, L"Vandrel 示範收銀台", CaptionButtons::kWindowStyle, 40, 40,
+                                    420, 150, nullptr, nullptr, wc.hInstance, nullptr);
+    host.captionButtons.Attach(host.window);
     HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     HWND button = ::CreateWindowExW(0, L"BUTTON", L"查詢商品...", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                     16, 16, 120, 28, host.window, reinterpret_cast<HMENU>(kSearchButtonId),

@@ -2,7 +2,7 @@
 
 #include <csetjmp>
 
-#include "platform/StructuredException.h"
+#include "Vandrel.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ PendingCall* pendingCall = nullptr;
 
 LONG CALLBACK CatchVandrelFailure(EXCEPTION_POINTERS* info) {
     EXCEPTION_RECORD* record = info->ExceptionRecord;
-    if (!pendingCall || !pendingCall->active || record->ExceptionCode != kVandrelFailureCode)
+    if (!pendingCall || !pendingCall->active || record->ExceptionCode != VANDREL_FAILURE_CODE)
         return EXCEPTION_CONTINUE_SEARCH;
-    if (record->NumberParameters >= 2 && record->ExceptionInformation[0])
-        pendingCall->message.assign(reinterpret_cast<const char*>(record->ExceptionInformation[0]),
-                                    static_cast<size_t>(record->ExceptionInformation[1]));
+    if (record->NumberParameters >= VANDREL_FAILURE_PARAMETER_COUNT && record->ExceptionInformation[VANDREL_FAILURE_MESSAGE])
+        pendingCall->message.assign(reinterpret_cast<const char*>(record->ExceptionInformation[VANDREL_FAILURE_MESSAGE]),
+                                    static_cast<size_t>(record->ExceptionInformation[VANDREL_FAILURE_LENGTH]));
     pendingCall->active = false;
     std::longjmp(pendingCall->landing, 1);
 }
@@ -31,8 +31,8 @@ LONG CALLBACK CatchVandrelFailure(EXCEPTION_POINTERS* info) {
 VandrelLibrary::VandrelLibrary(const char* path) {
     module_ = ::LoadLibraryA(path);
     if (!module_) return;
-    showSearch_ = reinterpret_cast<ShowSearchFn>(::GetProcAddress(module_, "ShowSearch"));
-    getId_ = reinterpret_cast<GetIdFn>(::GetProcAddress(module_, "GetID"));
+    showSearch_ = reinterpret_cast<VandrelShowSearchFn>(::GetProcAddress(module_, "ShowSearch"));
+    getId_ = reinterpret_cast<VandrelGetIDFn>(::GetProcAddress(module_, "GetID"));
 }
 
 VandrelLibrary::~VandrelLibrary() {

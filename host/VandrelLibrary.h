@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "Vandrel.h"
+
 // Calls `call`; when it raises the library's structured exception, returns false with the
 // exception's message instead of letting it go on.
 bool CallCatchingVandrelFailure(const std::function<int32_t()>& call, int32_t& result, std::string& failure);
@@ -33,9 +35,7 @@ public:
     const char* GetIDAddress();
 
 private:
-    using ShowSearchFn = int32_t(__stdcall*)();
-    using GetIdFn = const char*(__stdcall*)();
     HMODULE module_ = nullptr;
-    ShowSearchFn showSearch_ = nullptr;
-    GetIdFn getId_ = nullptr;
+    VandrelShowSearchFn showSearch_ = nullptr;
+    VandrelGetIDFn getId_ = nullptr;
 };

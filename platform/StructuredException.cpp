@@ -8,8 +8,9 @@ std::string lastFailureMessage;
 
 void RaiseFailure(const std::string& message) {
     lastFailureMessage = message;
-    ULONG_PTR arguments[2] = {reinterpret_cast<ULONG_PTR>(lastFailureMessage.c_str()),
-                              static_cast<ULONG_PTR>(lastFailureMessage.size())};
-    ::RaiseException(kVandrelFailureCode, EXCEPTION_NONCONTINUABLE, 2, arguments);
+    ULONG_PTR arguments[VANDREL_FAILURE_PARAMETER_COUNT] = {};
+    arguments[VANDREL_FAILURE_MESSAGE] = reinterpret_cast<ULONG_PTR>(lastFailureMessage.c_str());
+    arguments[VANDREL_FAILURE_LENGTH] = static_cast<ULONG_PTR>(lastFailureMessage.size());
+    ::RaiseException(kVandrelFailureCode, EXCEPTION_NONCONTINUABLE, VANDREL_FAILURE_PARAMETER_COUNT, arguments);
     __builtin_unreachable();
 }

@@ -1,14 +1,11 @@
 #pragma once
-// How a failure leaves ShowSearch: a raised, non-continuable structured exception.
-//
-//   ExceptionCode          kVandrelFailureCode (0xE0564E44)
-//   NumberParameters       2
-//   ExceptionInformation[0] address of the failure's message, a zero-terminated ANSI string
-//                           in the process's code page, valid while the exception is handled
-//   ExceptionInformation[1] length of the message in bytes
+// How a failure leaves ShowSearch: a raised, non-continuable structured exception, laid out
+// as the public header include/Vandrel.h tells hosts (code, parameter count and order).
 #include <windows.h>
 #include <string>
 
-constexpr DWORD kVandrelFailureCode = 0xE0564E44;
+#include "include/Vandrel.h"
+
+constexpr DWORD kVandrelFailureCode = VANDREL_FAILURE_CODE;
 
 [[noreturn]] void RaiseFailure(const std::string& message);

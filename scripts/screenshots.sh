@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the dialog from the demo host over the sample database, on a private Xvfb, and saves
 # a picture of each page: build/windows/screenshots/page-1.png (quick search) and page-2.png
-# (conditions).
+# (conditions). A run at the designed resolution (no --dpi) also refreshes the README's
+# pictures, docs/dialog-page-1.png and docs/dialog-page-2.png: trimmed, in a small palette.
 #
 #   scripts/screenshots.sh [--dpi N]   N pixels per inch (96, 120, 144, ...): the pictures go to
 #                                      build/windows/screenshots/dpi-N/. Each resolution has a
@@ -27,3 +28,9 @@ mkdir -p "$OUT"
 unset DISPLAY
 bash "$ROOT/scripts/demo.sh" --screenshot-pages "$OUT/page"
 ls -l "$OUT"
+if [ -z "$DPI" ]; then
+    for page in 1 2; do
+        convert "$OUT/page-$page.png" -trim +repage -strip -colors 128 "PNG8:$ROOT/docs/dialog-page-$page.png"
+    done
+    ls -l "$ROOT"/docs/dialog-page-*.png
+fi

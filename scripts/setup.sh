@@ -14,7 +14,7 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 PACKAGES=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev xvfb xauth
           fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
           dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev sqlite3)
 
 missing_packages() {
     local p
