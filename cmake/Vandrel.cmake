@@ -6,6 +6,11 @@ if(WIN32)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
   add_link_options(-static-libgcc -static-libstdc++ -static)
+  # The dialog runs on the calling thread and has no locks of its own, so its function-local
+  # statics need no guard. The guarded form would make the runtime create one lock (a kernel
+  # semaphore) per loaded image and never close it: a host that loads the library for each
+  # lookup would lose a handle each time. The reference server takes the guard back.
+  add_compile_options(-fno-threadsafe-statics)
   set(VANDREL_EMULATOR "${CMAKE_BINARY_DIR}/winrun")
   configure_file("${CMAKE_SOURCE_DIR}/scripts/winrun.sh.in" "${VANDREL_EMULATOR}" @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
