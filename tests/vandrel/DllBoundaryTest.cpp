@@ -303,6 +303,16 @@ TEST_F(DllBoundary, TheGroupChosenInOneRunIsCurrentAgainInTheNext) {
     EXPECT_NE(firstRun.substr(0, 1), "0") << "the first group's products start with 0";
 }
 
+// What a process holds: new kernel handles (up to eight named) since `before`.
+std::string NewHandles(const std::vector<bool>& before, int& added) {
+    std::vector<bool> after = LiveKernelHandles();
+    std::string which;
+    added = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] && !before[i] && ++added <= 8) which += " " + std::to_string(i * 4);
+    return which;
+}
+
 // A host that loads the library for each lookup: a hundred loads, each showing the dialog and
 // cancelling it, leave the process with the handles and thread-local slots it had after the first.
 TEST_F(DllBoundary, LoadShowCancelUnloadAHundredTimesHoldsNothingMore) {
@@ -317,11 +327,37 @@ TEST_F(DllBoundary, LoadShowCancelUnloadAHundredTimesHoldsNothingMore) {
     std::vector<bool> before = LiveKernelHandles();
     DWORD tlsBefore = NextFreeTlsIndex();
     for (int i = 0; i < 100 && !HasFatalFailure(); ++i) cycle();
-    std::vector<bool> after = LiveKernelHandles();
     int added = 0;
-    std::string which;
-    for (size_t i = 0; i < after.size(); ++i)
-        if (after[i] && !before[i] && ++added <= 8) which += " " + std::to_string(i * 4);
+    std::string which = NewHandles(before, added);
+    EXPECT_EQ(added, 0) << "new kernel handles:" << which;
+    EXPECT_EQ(NextFreeTlsIndex(), tlsBefore);
+}
+
+// Loads in which the library throws (here: the dialog cannot be built on a thread without COM,
+// and ShowSearch raises) leave nothing behind either; the runtime's exception state lives in
+// thread-local storage.
+TEST_F(DllBoundary, LoadsWhoseDialogFailsHoldNothingMore) {
+    struct FailingLoad {
+        static DWORD WINAPI Run(void*) {
+            VandrelLibrary library(VANDREL_DLL);
+            return library.Loaded() && library.ShowSearch().raised ? 0 : 1;
+        }
+    };
+    auto cycle = [] {
+        HANDLE thread = ::CreateThread(nullptr, 0, FailingLoad::Run, nullptr, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        ::WaitForSingleObject(thread, INFINITE);
+        DWORD code = 1;
+        ::GetExitCodeThread(thread, &code);
+        ::CloseHandle(thread);
+        ASSERT_EQ(code, 0u) << "ShowSearch did not raise on a thread without COM";
+    };
+    cycle();
+    std::vector<bool> before = LiveKernelHandles();
+    DWORD tlsBefore = NextFreeTlsIndex();
+    for (int i = 0; i < 30 && !HasFatalFailure(); ++i) cycle();
+    int added = 0;
+    std::string which = NewHandles(before, added);
     EXPECT_EQ(added, 0) << "new kernel handles:" << which;
     EXPECT_EQ(NextFreeTlsIndex(), tlsBefore);
 }
