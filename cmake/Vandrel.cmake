@@ -6,6 +6,11 @@ if(WIN32)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
   add_link_options(-static-libgcc -static-libstdc++ -static)
+  # The dialog runs on the calling thread and has no locks of its own, so its function-local
+  # statics need no guard. The guarded form would make the runtime create one lock (a kernel
+  # semaphore) per loaded image and never close it: a host that loads the library for each
+  # lookup would lose a handle each time. The reference server takes the guard back.
+  add_compile_options(-fno-threadsafe-statics)
   set(VANDREL_EMULATOR "${CMAKE_BINARY_DIR}/winrun")
   configure_file("${CMAKE_SOURCE_DIR}/scripts/winrun.sh.in" "${VANDREL_EMULATOR}" @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -77,4 +82,36 @@ function(vandrel_sqlite_target)
                              SQLITE_ENABLE_COLUMN_METADATA)
   target_compile_options(sqlite3_amalgamation PRIVATE -O2 -w)
   set_property(TARGET sqlite3_amalgamation PROPERTY GLOBAL_SQLITE 1)
+endfunction()
+
+# vandrel_fuzzer(NAME SOURCES... [INSTRUMENT layers...] [LIBS libs...] CORPUS dir): a libFuzzer
+# target, in a native build with clang only (see scripts/fuzz.sh). The sources under test (in
+# SOURCES, and all sources of the INSTRUMENT layers) are compiled into it, so they carry the
+# fuzzer's coverage instrumentation. CORPUS is the seed corpus in the repository;
+# build/<dir>/fuzzers/NAME.txt tells scripts/fuzz.sh where the program and its seeds are.
+function(vandrel_fuzzer name)
+  if(WIN32 OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;INSTRUMENT;LIBS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  foreach(layer IN LISTS ARG_INSTRUMENT)
+    get_target_property(layer_sources ${layer} SOURCES)
+    get_target_property(layer_dir ${layer} SOURCE_DIR)
+    foreach(source IN LISTS layer_sources)
+      if(NOT IS_ABSOLUTE "${source}")
+        set(source "${layer_dir}/${source}")
+      endif()
+      list(APPEND sources "${source}")
+    endforeach()
+  endforeach()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address -g -O1)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzzers/${name}.txt"
+       CONTENT "$<TARGET_FILE:${name}>\n${ARG_CORPUS}\n")
 endfunction()

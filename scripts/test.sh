@@ -12,6 +12,10 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$JOBS"
 ctest --preset native
 
+# Every libFuzzer target for a short while from its seeds, so none of them rots; a fault fails
+# the run. The long run is scripts/fuzz.sh with its default of ten minutes per target.
+bash scripts/fuzz.sh "${VANDREL_FUZZ_SECONDS:-15}"
+
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$JOBS"
 

@@ -57,6 +57,60 @@ private:
     size_t pos_ = 0;
 };
 
+// Where the first statement of a text ends, read as SQLite's tokenizer reads it: quoted
+// strings and identifiers ('...', "...", `...`, [...]) and comments hide semicolons.
+struct StatementExtent {
+    size_t end = 0;            // the first semicolon outside quotes and comments, or the text's end
+    size_t lastCode = 0;       // just after the statement's last character that is neither blank nor comment
+    bool openComment = false;  // the statement runs into a "/*" comment that never closes
+    bool openLiteral = false;  // ... or into a quoted string or identifier that never closes
+};
+
+StatementExtent MeasureStatement(std::string_view s) {
+    StatementExtent extent;
+    size_t i = 0;
+    while (i < s.size() && s[i] != ';') {
+        char c = s[i];
+        if (IsSpace(c)) {
+            ++i;
+        } else if (s.substr(i, 2) == "--") {
+            size_t nl = s.find('\n', i);
+            i = nl == std::string_view::npos ? s.size() : nl;
+        } else if (s.substr(i, 2) == "/*") {
+            size_t close = s.find("*/", i + 2);
+            if (close == std::string_view::npos) {
+                extent.openComment = true;
+                i = s.size();
+            } else {
+                i = close + 2;
+            }
+        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            // A doubled quote inside is read as two literals side by side: same extent.
+            size_t close = s.find(c == '[' ? ']' : c, i + 1);
+            if (close == std::string_view::npos) {
+                extent.openLiteral = true;
+                i = s.size();
+            } else {
+                i = close + 1;
+            }
+            extent.lastCode = i;
+        } else {
+            extent.lastCode = ++i;
+        }
+    }
+    extent.end = i;
+    return extent;
+}
+
+// The limit goes at the end of the statement, before its semicolon and trailing blanks; when
+// the statement runs into an open comment, right after its last word, before the comment.
+size_t InsertionPoint(std::string_view rest, const StatementExtent& extent) {
+    if (extent.openComment) return extent.lastCode;
+    size_t at = extent.end;
+    while (at > 0 && IsSpace(rest[at - 1])) --at;
+    return at;
+}
+
 }  // namespace
 
 std::string RewriteFirstSkip(std::string_view sql) {
@@ -84,20 +138,22 @@ std::string RewriteFirstSkip(std::string_view sql) {
     if (first.empty() && skip.empty()) return std::string(sql);
     size_t restStart = first.empty() || !skip.empty() ? scan.Position() : mark;
     std::string_view rest = sql.substr(restStart);
-    // Trailing blanks and statement ends go after the limit, not before it.
-    size_t end = rest.size();
-    while (end > 0 && (IsSpace(rest[end - 1]) || rest[end - 1] == ';')) --end;
+    StatementExtent extent = MeasureStatement(rest);
+    // A literal left open swallows anything put after it: such a text goes to the database as
+    // it is, which refuses it.
+    if (extent.openLiteral) return std::string(sql);
+    size_t at = InsertionPoint(rest, extent);
     std::string out(sql.substr(0, afterSelect));
     out += ' ';
-    out.append(rest.substr(0, end));
-    // A new line, so that a trailing "--" comment cannot swallow the limit.
+    out.append(rest.substr(0, at));
+    // A new line, so that a "--" comment before the limit ends there.
     out += "\nLIMIT ";
     out += first.empty() ? "-1" : first;
     if (!skip.empty()) {
         out += " OFFSET ";
         out += skip;
     }
-    out.append(rest.substr(end));
+    out.append(rest.substr(at));
     return out;
 }
 

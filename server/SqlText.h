@@ -6,7 +6,9 @@
 
 // "SELECT FIRST n [SKIP m] rest" (or "SELECT SKIP m rest"), keywords in any letter case, n and m
 // unsigned decimal integers, becomes "SELECT rest LIMIT n OFFSET m" in SQLite's own syntax.
-// Any other text comes back unchanged.
+// The limit ends the first statement: before its semicolon, never inside a comment or a quoted
+// string, so what follows the semicolon (blanks, comments) stays as it was. Any other text, and
+// one whose statement runs into a string that never closes, comes back unchanged.
 std::string RewriteFirstSkip(std::string_view sql);
 
 // True when the text holds nothing but blanks, comments and semicolons.

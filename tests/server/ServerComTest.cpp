@@ -184,7 +184,13 @@ TEST_F(ServerTest, FirstAndSkipInAnyLetterCase) {
     std::vector<std::string> all = Column0("SELECT * FROM PRODUCT LIMIT 3 OFFSET 2");
     std::vector<std::string> ids = Column0("SELECT PROD_ID FROM PRODUCT LIMIT 3 OFFSET 2");
     for (const wchar_t* text : {L"select first 3 skip 2 * from PRODUCT", L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT;",
-                                L"  Select\r\n First 3\r\n sKiP 2 PROD_ID FROM PRODUCT -- note"}) {
+                                L"  Select\r\n First 3\r\n sKiP 2 PROD_ID FROM PRODUCT -- note",
+                                // Comments after the statement neither hide the limit nor make a
+                                // second statement of it.
+                                L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT /* note",
+                                L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT; -- note",
+                                L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT ; /* a */ -- b\n;",
+                                L"SELECT FIRST 3 SKIP 2 PROD_ID FROM PRODUCT WHERE PROD_ID <> 'FIRST 9; --' /* x"}) {
         RecordsCall call = Open(server.Get(), L"DataSetProvider1", text);
         ASSERT_EQ(call.hr, S_OK) << Utf8(text) << ": " << Utf8(LastErrorDescription(server.Get()));
         DataPacket p = DataPacket::Decode(call.Bytes());

@@ -16,6 +16,36 @@ TEST(SqlText, FirstAndSkipBecomeLimitAndOffset) {
     EXPECT_EQ(RewriteFirstSkip("SELECT FIRST 4 skip FROM T"), "SELECT skip FROM T\nLIMIT 4");
 }
 
+// The limit must end the first statement wherever comments, literals and semicolons stand.
+TEST(SqlText, LimitEndsTheStatementPastCommentsAndLiterals) {
+    struct Case {
+        const char* text;
+        const char* rewritten;
+    };
+    const Case cases[] = {
+        // An unterminated block comment would swallow a limit put after it.
+        {"SELECT FIRST 2 * FROM PRODUCT /* note", "SELECT * FROM PRODUCT\nLIMIT 2 /* note"},
+        {"SELECT FIRST 2 * FROM T /* a */ -- b\n /* c", "SELECT * FROM T\nLIMIT 2 /* a */ -- b\n /* c"},
+        {"SELECT FIRST 2 * FROM T /* closed */", "SELECT * FROM T /* closed */\nLIMIT 2"},
+        // A trailing semicolon, then blanks and comments: the limit goes before the semicolon.
+        {"SELECT FIRST 2 * FROM PRODUCT; -- note", "SELECT * FROM PRODUCT\nLIMIT 2; -- note"},
+        {"SELECT FIRST 2 SKIP 3 * FROM T ; /* x */ ;\r\n", "SELECT * FROM T\nLIMIT 2 OFFSET 3 ; /* x */ ;\r\n"},
+        {"SELECT FIRST 2 * FROM T; /* open", "SELECT * FROM T\nLIMIT 2; /* open"},
+        // A second statement stays second, for the database to refuse.
+        {"SELECT FIRST 1 * FROM T; DELETE FROM T", "SELECT * FROM T\nLIMIT 1; DELETE FROM T"},
+        // Semicolons, comment marks and FIRST inside literals are text.
+        {"SELECT FIRST 2 * FROM T WHERE A = 'x; FIRST 9 -- /*'", "SELECT * FROM T WHERE A = 'x; FIRST 9 -- /*'\nLIMIT 2"},
+        {"SELECT FIRST 2 \"a;b\", [c;d], `e;f` FROM T; -- z", "SELECT \"a;b\", [c;d], `e;f` FROM T\nLIMIT 2; -- z"},
+        {"SELECT FIRST 2 * FROM T WHERE A = 'it''s;' /* c", "SELECT * FROM T WHERE A = 'it''s;'\nLIMIT 2 /* c"},
+        {"SELECT FIRST 2 * FROM T WHERE A = '/*' -- c", "SELECT * FROM T WHERE A = '/*' -- c\nLIMIT 2"},
+        {"SELECT FIRST 2 * FROM T WHERE A = '--'; /* c", "SELECT * FROM T WHERE A = '--'\nLIMIT 2; /* c"},
+        // A string that never closes is left to the database to refuse.
+        {"SELECT FIRST 2 * FROM T WHERE A = 'open", "SELECT FIRST 2 * FROM T WHERE A = 'open"},
+        {"SELECT FIRST 2 * FROM [open", "SELECT FIRST 2 * FROM [open"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RewriteFirstSkip(c.text), c.rewritten) << c.text;
+}
+
 TEST(SqlText, OtherTextsStayAsTheyAre) {
     for (const char* text : {"SELECT * FROM PRODUCT", "SELECT FIRSTNAME FROM T", "SELECT first FROM T",
                              "SELECT First x * FROM T", "SELECT FIRST -1 * FROM T", "SELECT FIRST 1a * FROM T",

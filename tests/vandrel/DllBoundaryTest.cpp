@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/HostWindow.h"
 #include "tests/support/TimerScript.h"
@@ -59,6 +60,11 @@ class Watchdog {
 public:
     Watchdog() { timer_ = ::SetTimer(nullptr, 0, 15000, Fire); }
     ~Watchdog() { ::KillTimer(nullptr, timer_); }
+    // Gives a long test its time again, step by step.
+    void Restart() {
+        ::KillTimer(nullptr, timer_);
+        timer_ = ::SetTimer(nullptr, 0, 15000, Fire);
+    }
     static inline bool fired = false;
 
 private:
@@ -122,6 +128,24 @@ HWND FindGroupGrid(HWND dialog) {
     };
     ::EnumChildWindows(dialog, Visit::Child, reinterpret_cast<LPARAM>(&search));
     return search.wnd;
+}
+
+// The kernel handles of this process: every multiple of four that GetHandleInformation accepts
+// (Wine's GetProcessHandleCount reports 0).
+std::vector<bool> LiveKernelHandles() {
+    std::vector<bool> live(0x10000 / 4);
+    for (DWORD h = 4; h < 0x10000; h += 4) {
+        DWORD flags = 0;
+        live[h / 4] = ::GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(h)), &flags) != 0;
+    }
+    return live;
+}
+
+// The lowest free thread-local storage index, which grows when a load leaves one allocated.
+DWORD NextFreeTlsIndex() {
+    DWORD index = ::TlsAlloc();
+    ::TlsFree(index);
+    return index;
 }
 
 class DllBoundary : public ::testing::Test {
@@ -277,4 +301,63 @@ TEST_F(DllBoundary, TheGroupChosenInOneRunIsCurrentAgainInTheNext) {
     ASSERT_FALSE(firstRun.empty());
     EXPECT_EQ(secondRun, firstRun) << "the remembered group's first product is current again";
     EXPECT_NE(firstRun.substr(0, 1), "0") << "the first group's products start with 0";
+}
+
+// What a process holds: new kernel handles (up to eight named) since `before`.
+std::string NewHandles(const std::vector<bool>& before, int& added) {
+    std::vector<bool> after = LiveKernelHandles();
+    std::string which;
+    added = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] && !before[i] && ++added <= 8) which += " " + std::to_string(i * 4);
+    return which;
+}
+
+// A host that loads the library for each lookup: a hundred loads, each showing the dialog and
+// cancelling it, leave the process with the handles and thread-local slots it had after the first.
+TEST_F(DllBoundary, LoadShowCancelUnloadAHundredTimesHoldsNothingMore) {
+    auto cycle = [&] {
+        watchdog.Restart();
+        VandrelLibrary library(VANDREL_DLL);
+        ASSERT_TRUE(library.Loaded());
+        TimerScript script({[&] { Press(FindDialog(host.wnd), u8"取消"); }}, 20);
+        ASSERT_EQ(library.ShowSearch().result, 0);
+    };
+    cycle();  // the first load brings what stays for the process's life (COM, the server's class)
+    std::vector<bool> before = LiveKernelHandles();
+    DWORD tlsBefore = NextFreeTlsIndex();
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i) cycle();
+    int added = 0;
+    std::string which = NewHandles(before, added);
+    EXPECT_EQ(added, 0) << "new kernel handles:" << which;
+    EXPECT_EQ(NextFreeTlsIndex(), tlsBefore);
+}
+
+// Loads in which the library throws (here: the dialog cannot be built on a thread without COM,
+// and ShowSearch raises) leave nothing behind either; the runtime's exception state lives in
+// thread-local storage.
+TEST_F(DllBoundary, LoadsWhoseDialogFailsHoldNothingMore) {
+    struct FailingLoad {
+        static DWORD WINAPI Run(void*) {
+            VandrelLibrary library(VANDREL_DLL);
+            return library.Loaded() && library.ShowSearch().raised ? 0 : 1;
+        }
+    };
+    auto cycle = [] {
+        HANDLE thread = ::CreateThread(nullptr, 0, FailingLoad::Run, nullptr, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        ::WaitForSingleObject(thread, INFINITE);
+        DWORD code = 1;
+        ::GetExitCodeThread(thread, &code);
+        ::CloseHandle(thread);
+        ASSERT_EQ(code, 0u) << "ShowSearch did not raise on a thread without COM";
+    };
+    cycle();
+    std::vector<bool> before = LiveKernelHandles();
+    DWORD tlsBefore = NextFreeTlsIndex();
+    for (int i = 0; i < 30 && !HasFatalFailure(); ++i) cycle();
+    int added = 0;
+    std::string which = NewHandles(before, added);
+    EXPECT_EQ(added, 0) << "new kernel handles:" << which;
+    EXPECT_EQ(NextFreeTlsIndex(), tlsBefore);
 }

@@ -1,15 +1,17 @@
 // DialogCycles: opens and closes the dialog many times in one host process and reports what the
 // process holds after chosen cycles, so growth per cycle shows as growth in the figures.
 //
-//   DialogCycles.exe [Vandrel.dll] [--cycles N] [--every K] [--gdi-kinds]
+//   DialogCycles.exe [Vandrel.dll] [--cycles N] [--every K] [--reload] [--gdi-kinds]
 //
 // Each cycle calls ShowSearch; a timer step finds the dialog and, once it has painted, presses
-// 取消 with the mouse. Figures are taken after cycles 1, 5, 10, 50, 100, 200 (those up to N, and
-// N), or every K cycles with --every.
+// 取消 with the mouse. With --reload each cycle also loads the library before and unloads it
+// after, as a host that loads it per lookup does. Figures are taken after cycles 1, 5, 10, 50,
+// 100, 200, 500, 1000 (those up to N, and N), or every K cycles with --every.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,9 @@ const char kCancelCaption[] = u8"取消";
 
 struct Options {
     std::string library;
-    int cycles = 200;
+    int cycles = 1000;
     int every = 0;
+    bool reload = false;
     bool gdiKinds = false;
 };
 
@@ -52,6 +55,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         std::string arg = argv[next];
         if (arg == "--cycles" && next + 1 < argc) options.cycles = std::atoi(argv[++next]);
         else if (arg == "--every" && next + 1 < argc) options.every = std::atoi(argv[++next]);
+        else if (arg == "--reload") options.reload = true;
         else if (arg == "--gdi-kinds") options.gdiKinds = true;
         else return false;
     }
@@ -61,7 +65,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 bool IsCheckpoint(int cycle, const Options& options) {
     if (cycle == options.cycles) return true;
     if (options.every > 0) return cycle % options.every == 0;
-    for (int c : {1, 5, 10, 50, 100, 200})
+    for (int c : {1, 5, 10, 50, 100, 200, 500, 1000})
         if (cycle == c) return true;
     return false;
 }
@@ -150,19 +154,24 @@ bool RunCycle(VandrelLibrary& library, HWND host, int cycle) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: DialogCycles [Vandrel.dll] [--cycles N] [--every K] [--gdi-kinds]\n");
+        std::fprintf(stderr, "usage: DialogCycles [Vandrel.dll] [--cycles N] [--every K] [--reload] [--gdi-kinds]\n");
         return 64;
     }
     WindowCounter windows;  // first, so every window of the run is seen being created
     ComApartment com;
     if (!com.Ok()) return 3;
     BenchHostWindow host;
-    VandrelLibrary library(options.library.c_str());
-    if (!library.Loaded()) {
+    // Loaded for the whole run, or (with --reload) for each cycle alone.
+    std::optional<VandrelLibrary> library;
+    auto load = [&] {
+        library.emplace(options.library.c_str());
+        if (library->Loaded()) return true;
         std::fprintf(stderr, "cannot load %s (error %lu)\n", options.library.c_str(), ::GetLastError());
-        return 3;
-    }
-    std::printf("DialogCycles: %d cycles of ShowSearch + Cancel, %s\n", options.cycles, options.library.c_str());
+        return false;
+    };
+    if (!options.reload && !load()) return 3;
+    std::printf("DialogCycles: %d cycles of %sShowSearch + Cancel%s, %s\n", options.cycles,
+                options.reload ? "LoadLibrary + " : "", options.reload ? " + FreeLibrary" : "", options.library.c_str());
     PrintHeader();
     std::vector<std::pair<int, ResourceSnapshot>> rows;
     rows.emplace_back(0, TakeSnapshot(windows));
@@ -170,7 +179,9 @@ int main(int argc, char** argv) {
     double since = NowMs();
     int sinceCycle = 0;
     for (int cycle = 1; cycle <= options.cycles; ++cycle) {
-        if (!RunCycle(library, host.Handle(), cycle)) return 1;
+        if (options.reload && !load()) return 3;
+        if (!RunCycle(*library, host.Handle(), cycle)) return 1;
+        if (options.reload) library.reset();
         if (!IsCheckpoint(cycle, options)) continue;
         double msPerCycle = (NowMs() - since) / (cycle - sinceCycle);
         rows.emplace_back(cycle, TakeSnapshot(windows));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # run-dialogbench.sh [BUILD_DIR]: builds the Windows tree (default build/bench-win), prepares
-# the demo's database and server registration in its prefix, and runs DialogCycles and
-# ShowTime on DISPLAY, or on a private Xvfb when DISPLAY is not set.
+# the demo's database and server registration in its prefix, and runs DialogCycles (open/close,
+# then load/open/close/unload) and ShowTime on DISPLAY, or on a private Xvfb when DISPLAY is not set.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${1:-$ROOT/build/bench-win}"
@@ -19,4 +19,5 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 cd "$BUILD/bin"
 "$BUILD/winrun" DialogCycles.exe
+"$BUILD/winrun" DialogCycles.exe --reload
 "$BUILD/winrun" ShowTime.exe

@@ -1,0 +1,94 @@
+// See RuntimeLocks.h.
+#include "Vandrel/RuntimeLocks.h"
+
+#include <windows.h>
+
+// The runtime's own release of its reserve for exceptions thrown when memory runs out (meant
+// for memory checkers; the reserve is allocated at load and otherwise never freed).
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+extern "C" {
+void __real___register_frame_info(const void* begin, void* object);
+void* __real___deregister_frame_info(const void* begin);
+void* __real___emutls_get_address(void* control);
+}
+
+namespace {
+
+// Which wrapped runtime call is running; what it creates is remembered as its own. The
+// library runs on one thread at a time, and loading and unloading are serialised by the system.
+enum class Creator { None, FrameRegistry, ThreadStorage };
+Creator creating = Creator::None;
+bool threadStorageReady = false;
+HANDLE registryLock = nullptr;
+HANDLE threadStorageLock = nullptr;
+DWORD threadStorageIndex = TLS_OUT_OF_INDEXES;
+
+// What the runtime's objects in this image call for CreateSemaphoreW and TlsAlloc (their
+// import slots below). The runtime's locks are the image's only semaphores.
+HANDLE WINAPI CreateRuntimeSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum, LPCWSTR name) {
+    HANDLE semaphore = ::CreateSemaphoreExW(attributes, initial, maximum, name, 0, SEMAPHORE_ALL_ACCESS);
+    if (creating == Creator::FrameRegistry && !registryLock) registryLock = semaphore;
+    if (creating == Creator::ThreadStorage && !threadStorageLock) threadStorageLock = semaphore;
+    return semaphore;
+}
+
+DWORD WINAPI AllocateRuntimeStorage() {
+    // The system's own TlsAlloc: this image's import slot for it is the one below.
+    using TlsAllocFn = DWORD(WINAPI*)();
+    static const auto systemTlsAlloc =
+        reinterpret_cast<TlsAllocFn>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "TlsAlloc"));
+    DWORD index = systemTlsAlloc ? systemTlsAlloc() : TLS_OUT_OF_INDEXES;
+    if (creating == Creator::ThreadStorage && threadStorageIndex == TLS_OUT_OF_INDEXES) threadStorageIndex = index;
+    return index;
+}
+
+// Everything remembered, given back. Runs last in the unload: the frames are out of the
+// registry, and the system has already run the runtime's per-thread cleanup (the image's
+// thread-local callbacks come before its entry point).
+void GiveBack() {
+    if (registryLock) ::CloseHandle(registryLock);
+    if (threadStorageLock) ::CloseHandle(threadStorageLock);
+    if (threadStorageIndex != TLS_OUT_OF_INDEXES) ::TlsFree(threadStorageIndex);
+    registryLock = threadStorageLock = nullptr;
+    threadStorageIndex = TLS_OUT_OF_INDEXES;
+    __gnu_cxx::__freeres();
+}
+
+}  // namespace
+
+// The import slots the runtime's objects call through, filled with the functions above.
+extern "C" decltype(&CreateRuntimeSemaphore) runtimeCreateSemaphore asm("__imp__CreateSemaphoreW@16");
+decltype(&CreateRuntimeSemaphore) runtimeCreateSemaphore = CreateRuntimeSemaphore;
+extern "C" decltype(&AllocateRuntimeStorage) runtimeTlsAlloc asm("__imp__TlsAlloc@0");
+decltype(&AllocateRuntimeStorage) runtimeTlsAlloc = AllocateRuntimeStorage;
+
+extern "C" {
+
+// Run by the start-up code while the library loads.
+void __wrap___register_frame_info(const void* begin, void* object) {
+    creating = Creator::FrameRegistry;
+    __real___register_frame_info(begin, object);
+    creating = Creator::None;
+}
+
+// Run by the start-up code's exit handler, the first one registered and so the last to run.
+void* __wrap___deregister_frame_info(const void* begin) {
+    void* object = __real___deregister_frame_info(begin);
+    GiveBack();
+    return object;
+}
+
+// Every access to a thread-local variable; the first one sets the storage up.
+void* __wrap___emutls_get_address(void* control) {
+    if (threadStorageReady) return __real___emutls_get_address(control);
+    creating = Creator::ThreadStorage;
+    void* address = __real___emutls_get_address(control);
+    creating = Creator::None;
+    threadStorageReady = true;
+    return address;
+}
+
+}  // extern "C"
