@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "server/Module.h"
 #include "server/QueryEngine.h"
 #include "server/RequestLog.h"
+#include "server/ResultCache.h"
 #include "server/ServerIds.h"
 #include "server/ServerSettings.h"
 #include "server/SqlText.h"
@@ -146,8 +148,11 @@ public:
         void* data = nullptr;
         if (!array_ || FAILED(::SafeArrayAccessData(array_, &data))) throw std::bad_alloc();
         data_ = static_cast<uint8_t*>(data);
+        size_ = size;
         return data_;
     }
+    const uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
     void DetachTo(VARIANT* out) {
         if (!array_) return;
         if (data_) ::SafeArrayUnaccessData(array_);
@@ -160,6 +165,7 @@ public:
 private:
     SAFEARRAY* array_ = nullptr;
     uint8_t* data_ = nullptr;
+    size_t size_ = 0;
 };
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
@@ -294,6 +300,7 @@ private:
     ServerSettings settings_;
     RequestLog log_;
     std::unique_ptr<ProductDatabase> db_;
+    ResultCache caches_[sizeof kProviderNames / sizeof *kProviderNames];  // one per provider
 };
 
 ProductDatabase& AppServer::Database() {
@@ -312,19 +319,31 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
     Failure failure;
     bool ok = Capture(
         [&] {
-            bool known = false;
-            for (const wchar_t* name : kProviderNames)
-                if (provider.size() == wcslen(name) && SameName(std::wstring(provider).c_str(), name)) known = true;
-            if (!known) throw Exception("Provider not found: " + Utf8FromWide(provider));
+            ResultCache* cache = nullptr;
+            for (size_t i = 0; i < sizeof kProviderNames / sizeof *kProviderNames; ++i)
+                if (provider.size() == wcslen(kProviderNames[i]) && SameName(std::wstring(provider).c_str(), kProviderNames[i]))
+                    cache = &caches_[i];
+            if (!cache) throw Exception("Provider not found: " + Utf8FromWide(provider));
             if (count == 0 && command.empty()) {
                 // The reset a client sends when it closes: nothing to run, nothing to return.
                 outcome = "rows=0";
                 return;
             }
-            std::string sql = RewriteFirstSkip(Utf8FromWide(command));
-            // The packet is written straight into the SAFEARRAY the client receives.
+            std::string text = Utf8FromWide(command);
             ByteArray packet;
-            QueryResult rows = Database().Run(sql, count < 0 ? -1 : count, [&](size_t size) { return packet.Create(size); });
+            QueryResult rows;
+            const uint64_t version = Database().ContentVersion();
+            if (const std::vector<uint8_t>* kept = cache->Find(text, count, version, rows.rows)) {
+                std::copy(kept->begin(), kept->end(), packet.Create(kept->size()));
+            } else {
+                cache->Drop();  // kept until here: a failure leaves nothing to reuse
+                std::string sql = RewriteFirstSkip(text);
+                // The packet is written straight into the SAFEARRAY the client receives.
+                rows = Database().Run(sql, count < 0 ? -1 : count, [&](size_t size) { return packet.Create(size); });
+                // A statement that changed what texts return is run again when it comes again.
+                if (Database().ContentVersion() == version)
+                    cache->Keep(text, count, version, packet.Data(), packet.Size(), rows.rows);
+            }
             if (result) packet.DetachTo(result);
             if (recsOut) *recsOut = rows.rows;
             outcome = "rows=" + std::to_string(rows.rows);

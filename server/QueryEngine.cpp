@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
+#include "server/DialogQueryPlanner.h"
 #include "server/SqlText.h"
 
 namespace {
@@ -120,6 +122,19 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path) : path_(utf8Path) 
 
 ProductDatabase::~ProductDatabase() { sqlite3_close(db_); }
 
+uint64_t ProductDatabase::ContentVersion() {
+    sqlite3_stmt* raw = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &raw, nullptr) == SQLITE_OK) {
+        Statement stmt(raw);
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW) version = sqlite3_column_int64(stmt.get(), 0);
+    }
+    // Unreadable counts as changed: nothing is answered from an old result then.
+    if (version < 0 || version != dataVersion_) ++contentVersion_;
+    dataVersion_ = version;
+    return contentVersion_;
+}
+
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
     QueryResult result;
     long rows = Run(sql, maxRows, [&](size_t size) {
@@ -135,13 +150,18 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
+    // The dialog's prefix texts are answered from an index where one serves: the same rows.
+    std::optional<std::string> planned = DialogQueryPlanner(db_).Plan(sql);
+    if (planned && sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, &tail) == SQLITE_OK)
+        sql = *planned;
+    else if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
         throw Exception(sqlite3_errmsg(db_));
     Statement stmt(raw);
     if (!stmt) throw Exception("The command text holds no SQL statement");
     if (tail && !IsBlankSql(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         throw Exception("The command text holds more than one SQL statement");
     const int count = sqlite3_column_count(stmt.get());
+    if (count == 0 || !sqlite3_stmt_readonly(stmt.get())) ++contentVersion_;
     if (count == 0) {
         // Not a query. SQLite answers it (a change is refused on the read-only connection).
         int rc = sqlite3_step(stmt.get());

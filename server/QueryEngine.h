@@ -33,10 +33,17 @@ public:
     // The same, writing the packet straight into memory of the caller's (no copy).
     QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory);
 
+    // A number that changes whenever the rows a text returns may have changed since it was last
+    // read: another connection committed to the file (PRAGMA data_version), or this connection
+    // ran a statement other than a read-only query (a temporary table, ATTACH, a PRAGMA).
+    uint64_t ContentVersion();
+
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }
 
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
+    int64_t dataVersion_ = -1;
+    uint64_t contentVersion_ = 0;
 };

@@ -662,3 +662,46 @@ TEST_F(ServerTest, ObjectsAreIndependentAndReleased) {
     ComPtr<IUnknown> none;
     EXPECT_EQ(a->QueryInterface(IID_IClassFactory, none.OutVoid()), E_NOINTERFACE);
 }
+
+TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
+    const std::string path = Utf8(folder_->Path() + L"changing.db");
+    SampleDbOptions options;
+    options.rows = 60;
+    MakeSampleDatabase(path, options);
+    WriteSettings("[Server]\r\nDatabase=changing.db\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    const std::wstring text = L"SELECT PROD_ID, PROD_NAME FROM PRODUCT WHERE PROD_ID LIKE 'a%' ORDER BY PROD_ID";
+    auto ids = [&] {
+        RecordsCall call = Open(server.Get(), L"DataSetProvider1", text);
+        EXPECT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        std::vector<std::string> rows;
+        if (FAILED(call.hr)) return rows;
+        DataPacket p = DataPacket::Decode(call.Bytes());
+        EXPECT_EQ(call.recsOut, long(p.RowCount()));
+        for (size_t r = 0; r < p.RowCount(); ++r) rows.push_back(std::string(p.Text(r, 0)) + "=" + std::string(p.Text(r, 1)));
+        return rows;
+    };
+    std::vector<std::string> before = ids();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(ids(), before);  // the same text again: the same answer
+    EXPECT_EQ(GetRecords(server.Get(), L"DataSetProvider1", 0, kGetRecordsReset, L"").hr, S_OK);
+    EXPECT_EQ(ids(), before);
+
+    // Another connection changes the file between two identical requests.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string first = before[0].substr(0, before[0].find('='));
+    std::string change = "UPDATE PRODUCT SET PROD_NAME = 'changed' WHERE PROD_ID = '" + first +
+                         "'; INSERT INTO PRODUCT (PROD_ID, PROD_NAME) VALUES ('A', 'new')";
+    EXPECT_EQ(sqlite3_exec(writer, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+    std::vector<std::string> after = before;
+    after[0] = first + "=changed";
+    after.insert(after.begin(), "A=new");
+    EXPECT_EQ(ids(), after);
+
+    // So does a statement of the server's own connection that changes how texts are answered.
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider2", L"PRAGMA case_sensitive_like = 1").hr));
+    EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), "The command text returns no result set");
+    EXPECT_TRUE(ids().empty());  // product numbers are upper case
+}

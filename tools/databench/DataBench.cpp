@@ -5,11 +5,14 @@
 //           encoding, the SAFEARRAY), the client's copy of the bytes and DataPacket::Decode
 //   reuse   the same path with a client that copies each packet into the memory of its previous
 //           one (DataPacket::ReleaseBytes) instead of fresh memory (BytesFromVariant)
+//   again   the path for the same text sent a second time in a row (the server's last result)
 //   engine  the server's engine alone in this process (SQLite and the packet encoding)
 //   decode  DataPacket::Decode of the packet alone
-// and the ratio path / sqlite. The machine may be busy with other work, so sqlite and path runs
+// and the ratio path / sqlite. The server answers the dialog's prefix texts from an index where
+// one serves, so for those path can be below sqlite, which runs each text as written. Before each
+// timed path run another text goes to the same provider, so that path never reuses a last result. The machine may be busy with other work, so sqlite and path runs
 // alternate and each figure is the best of its runs. The server DLL beside this program is copied with its own
-// settings file (no request log) into a temporary folder and registered for this process only.
+// settings file (a request log only with --log) into a temporary folder and registered for this process only.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -61,6 +64,12 @@ std::vector<Text> Texts() {
          "SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID"},
         {"member (PROD_NAME,2)='統一'", L"DataSetProvider1",
          "SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,2)='統一' ORDER BY PROD_NAME"},
+        {"group field change (PROD_NAME,1)", L"DataSetProvider2",
+         "SELECT SUBSTR(PROD_NAME,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_NAME,1,1) Order by 1"},
+        {"member (PROD_NAME,1)='統'", L"DataSetProvider1",
+         "SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,1)='統' ORDER BY PROD_NAME"},
+        {"member (PROD_ID,3)='A10'", L"DataSetProvider1",
+         "SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,3)='A10' ORDER BY PROD_ID"},
         {"free HI_ITEMID = '02'", L"DataSetProvider1", "SELECT * FROM PRODUCT\r\n WHERE HI_ITEMID = '02'\r\n"},
         {"free PROD_NAME Like '%茶%'", L"DataSetProvider1", "SELECT * FROM PRODUCT\r\n WHERE PROD_NAME Like '%茶%'\r\n"},
     };
@@ -132,16 +141,16 @@ long SqliteOnly(sqlite3* db, const std::string& sql) {
 struct Result {
     long rows = 0;
     size_t bytes = 0;
-    double sqlite = 0, path = 0, reuse = 0, engine = 0, decode = 0;
+    double sqlite = 0, path = 0, again = 0, reuse = 0, engine = 0, decode = 0;
 };
 
 class ServerCopy {
 public:
-    ServerCopy(const std::wstring& database, const std::wstring& folder) {
+    ServerCopy(const std::wstring& database, const std::wstring& folder, const std::string& requestLog) {
         dll_ = folder + L"OmbrixServer.dll";
         Check(::CopyFileW((ProgramFolder() + L"OmbrixServer.dll").c_str(), dll_.c_str(), FALSE),
               "cannot copy OmbrixServer.dll (build the server beside databench.exe)");
-        std::string ini = "[Server]\r\nDatabase=" + Utf8FromWide(database) + "\r\n";
+        std::string ini = "[Server]\r\nDatabase=" + Utf8FromWide(database) + "\r\nRequestLog=" + requestLog + "\r\n";
         HANDLE f = ::CreateFileW((folder + L"OmbrixServer.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         Check(f != INVALID_HANDLE_VALUE, "cannot write the settings file");
@@ -171,7 +180,7 @@ private:
     DWORD cookie_ = 0;
 };
 
-void Bench(long tableRows, const std::wstring& database, int repeat) {
+void Bench(long tableRows, const std::wstring& database, int repeat, const std::string& requestLog) {
     std::vector<Text> texts = Texts();
     std::vector<Result> results(texts.size());
     const std::string db8 = Utf8FromWide(database);
@@ -187,7 +196,7 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
     std::wstring folder = std::wstring(temp) + L"databench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
     ::CreateDirectoryW(folder.c_str(), nullptr);
     {
-        ServerCopy copy(database, folder);
+        ServerCopy copy(database, folder, requestLog);
         ComPtr<IAppServer> server;
         Check(SUCCEEDED(::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer,
                                            server.OutVoid())),
@@ -224,13 +233,23 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
                 Check(static_cast<long>(decoded.RowCount()) == results[i].rows, "row counts differ");
                 kept = decoded.ReleaseBytes();
             };
+            BStr other{std::wstring_view(L"SELECT 1")};
+            auto forget = [&] {  // another text on the provider: its last result is not this one's
+                long recs = 0;
+                Variant params, owner, packet;
+                server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata, other.Get(),
+                                      params.Get(), owner.Get(), packet.Get());
+            };
             sqliteRun();  // warm-up, and the row count the path is checked against
             pathRun();
             reuseRun();
-            results[i].sqlite = results[i].path = results[i].reuse = 1e300;
+            results[i].sqlite = results[i].path = results[i].again = results[i].reuse = 1e300;
             for (int k = 0; k < repeat; ++k) {
                 results[i].sqlite = std::min(results[i].sqlite, TimeOnce(sqliteRun));
+                forget();
                 results[i].path = std::min(results[i].path, TimeOnce(pathRun));
+                results[i].again = std::min(results[i].again, TimeOnce(pathRun));
+                forget();
                 results[i].reuse = std::min(results[i].reuse, TimeOnce(reuseRun));
             }
         }
@@ -251,13 +270,13 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
     }
 
     std::printf("\nPRODUCT with %ld rows (%s), best of %d runs, milliseconds\n", tableRows, db8.c_str(), repeat);
-    std::printf("%-34s %8s %9s %9s %9s %7s %9s %7s %9s %8s\n", "text", "rows", "packet KB", "sqlite", "path",
-                "ratio", "reuse", "ratio", "engine", "decode");
+    std::printf("%-34s %8s %9s %9s %9s %7s %9s %9s %7s %9s %8s\n", "text", "rows", "packet KB", "sqlite", "path",
+                "ratio", "again", "reuse", "ratio", "engine", "decode");
     for (size_t i = 0; i < texts.size(); ++i) {
         const Result& r = results[i];
-        std::printf("%-34s %8ld %9zu %9.2f %9.2f %6.2fx %9.2f %6.2fx %9.2f %8.2f\n", texts[i].label, r.rows,
-                    r.bytes / 1024, r.sqlite, r.path, r.path / r.sqlite, r.reuse, r.reuse / r.sqlite, r.engine,
-                    r.decode);
+        std::printf("%-34s %8ld %9zu %9.2f %9.2f %6.2fx %9.2f %9.2f %6.2fx %9.2f %8.2f\n", texts[i].label, r.rows,
+                    r.bytes / 1024, r.sqlite, r.path, r.path / r.sqlite, r.again, r.reuse, r.reuse / r.sqlite,
+                    r.engine, r.decode);
     }
     std::fflush(stdout);
 }
@@ -266,12 +285,13 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: databench [--repeat N] ROWS=C:\\path\\products.db ...\n");
+        std::fprintf(stderr, "usage: databench [--repeat N] [--log C:\\path\\requests.log] ROWS=C:\\path\\products.db ...\n");
         return 2;
     }
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
     int status = 0;
     int repeat = 5;
+    std::string requestLog;  // none
     try {
         for (int i = 1; i < argc; ++i) {
             std::string arg = argv[i];
@@ -279,9 +299,13 @@ int main(int argc, char** argv) {
                 repeat = std::max(1, std::atoi(argv[++i]));
                 continue;
             }
+            if (arg == "--log" && i + 1 < argc) {  // the server's request log, appended to
+                requestLog = argv[++i];
+                continue;
+            }
             size_t eq = arg.find('=');
             Check(eq != std::string::npos, "not ROWS=FILE: " + arg);
-            Bench(std::atol(arg.substr(0, eq).c_str()), WideFromAnsi(arg.substr(eq + 1)), repeat);
+            Bench(std::atol(arg.substr(0, eq).c_str()), WideFromAnsi(arg.substr(eq + 1)), repeat, requestLog);
         }
     } catch (const Exception& e) {
         std::fprintf(stderr, "databench: %s\n", e.Message().c_str());

@@ -306,6 +306,9 @@ void WriteSampleDatabase(sqlite3* db, const SampleDbOptions& options) {
         throw;
     }
     sqlite3_finalize(stmt);
+    // A catalogue is looked up by name and by barcode as well as by its key.
+    Exec(db, "CREATE INDEX PRODUCT_NAME ON PRODUCT (PROD_NAME)");
+    Exec(db, "CREATE INDEX PRODUCT_BARCODE ON PRODUCT (PROD_BARCODE)");
     if (options.prefixIndexes) {
         Exec(db, "CREATE INDEX PRODUCT_ID_PREFIX1 ON PRODUCT (SUBSTR(PROD_ID,1,1), PROD_ID)");
         Exec(db, "CREATE INDEX PRODUCT_ID_PREFIX2 ON PRODUCT (SUBSTR(PROD_ID,1,2), PROD_ID)");

@@ -1,7 +1,8 @@
 #pragma once
 // The sample product database: table PRODUCT with the product record's 59 columns in their
-// order, filled with deterministic, realistic rows (Traditional Chinese names and specifications
-// in UTF-8, EAN-13 barcodes, suppliers, prices, category codes, some nulls). Row i is the same
+// order, PROD_ID its key and indexes on PROD_NAME and PROD_BARCODE, filled with deterministic,
+// realistic rows (Traditional Chinese names and specifications in UTF-8, EAN-13 barcodes,
+// suppliers, prices, category codes, some nulls). Row i is the same
 // in every database made with at least i + 1 rows. Platform-free; used by the native generator
 // and, cross-compiled, by the tests and benchmarks that make their own databases.
 #include <cstdint>

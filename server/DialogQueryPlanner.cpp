@@ -1,0 +1,318 @@
+#include "server/DialogQueryPlanner.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+// Longest prefix length the planner takes on; a longer one is left to SQLite as written.
+constexpr long kLongestPrefix = 1000000;
+
+bool IsIdentifierStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
+bool IsIdentifierChar(unsigned char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+// Reads the dialog's texts piece by piece; every piece must match exactly.
+class TextReader {
+public:
+    explicit TextReader(std::string_view text) : text_(text) {}
+
+    bool Literal(std::string_view piece) {
+        if (text_.substr(pos_, piece.size()) != piece) return false;
+        pos_ += piece.size();
+        return true;
+    }
+
+    // A bare identifier that is not a keyword (a keyword in its place would not name a column).
+    bool Identifier(std::string& out) {
+        size_t start = pos_;
+        if (pos_ >= text_.size() || !IsIdentifierStart(static_cast<unsigned char>(text_[pos_]))) return false;
+        while (pos_ < text_.size() && IsIdentifierChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+        out.assign(text_.substr(start, pos_ - start));
+        if (sqlite3_keyword_check(out.data(), static_cast<int>(out.size()))) {
+            pos_ = start;
+            return false;
+        }
+        return true;
+    }
+
+    // The prefix length text as the dialog writes it: an optional sign and digits.
+    bool Length(std::string& text, long& value) {
+        size_t start = pos_;
+        bool negative = false;
+        if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) negative = text_[pos_++] == '-';
+        size_t digits = pos_;
+        value = 0;
+        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+            if (value <= kLongestPrefix) value = value * 10 + (text_[pos_] - '0');
+            ++pos_;
+        }
+        if (pos_ == digits) {
+            pos_ = start;
+            return false;
+        }
+        if (negative) value = -value;
+        text.assign(text_.substr(start, pos_ - start));
+        return true;
+    }
+
+    // A string literal in single quotes, a doubled quote standing for one: its SQL text and value.
+    bool StringLiteral(std::string& sql, std::string& value) {
+        size_t start = pos_;
+        if (!Literal("'")) return false;
+        value.clear();
+        for (;;) {
+            if (pos_ >= text_.size()) {
+                pos_ = start;
+                return false;
+            }
+            char c = text_[pos_++];
+            if (c == '\'') {
+                if (pos_ < text_.size() && text_[pos_] == '\'') {
+                    ++pos_;
+                } else {
+                    sql.assign(text_.substr(start, pos_ - start));
+                    return true;
+                }
+            }
+            value += c;
+        }
+    }
+
+    bool AtEnd() const { return pos_ == text_.size(); }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+struct MemberText {
+    std::string table, field, lengthText, keySql, key;
+    long length = 0;
+};
+
+// The index a prefix text is answered from.
+struct PrefixIndex {
+    std::string name;
+    bool notNull = false;  // the field is declared NOT NULL
+};
+
+struct GroupText {
+    std::string table, field;
+    long length = 0;
+};
+
+// "SELECT * FROM T WHERE SUBSTR(F,1,n)='key' ORDER BY F"
+std::optional<MemberText> ReadMemberText(std::string_view sql) {
+    TextReader r(sql);
+    MemberText m;
+    std::string orderField;
+    if (r.Literal("SELECT * FROM ") && r.Identifier(m.table) && r.Literal(" WHERE SUBSTR(") && r.Identifier(m.field) &&
+        r.Literal(",1,") && r.Length(m.lengthText, m.length) && r.Literal(")=") && r.StringLiteral(m.keySql, m.key) &&
+        r.Literal(" ORDER BY ") && r.Identifier(orderField) && r.AtEnd() && orderField == m.field)
+        return m;
+    return std::nullopt;
+}
+
+// "SELECT SUBSTR(F,1,n) AS ID,COUNT(*) FROM T GROUP BY SUBSTR(F,1,n)" and one of the endings
+// " ORDER BY 1", " Order by 1" or none.
+std::optional<GroupText> ReadGroupText(std::string_view sql) {
+    TextReader r(sql);
+    GroupText g;
+    std::string lengthText, lengthAgain, fieldAgain;
+    long again = 0;
+    if (!(r.Literal("SELECT SUBSTR(") && r.Identifier(g.field) && r.Literal(",1,") && r.Length(lengthText, g.length) &&
+          r.Literal(") AS ID,COUNT(*) FROM ") && r.Identifier(g.table) && r.Literal(" GROUP BY SUBSTR(") &&
+          r.Identifier(fieldAgain) && r.Literal(",1,") && r.Length(lengthAgain, again) && r.Literal(")")))
+        return std::nullopt;
+    if (fieldAgain != g.field || lengthAgain != lengthText) return std::nullopt;
+    if (!r.AtEnd() && !r.Literal(" ORDER BY 1") && !r.Literal(" Order by 1")) return std::nullopt;
+    if (!r.AtEnd()) return std::nullopt;
+    return g;
+}
+
+// Characters as SQLite's SUBSTR counts them: a lead byte and the continuation bytes after it.
+long Utf8Characters(std::string_view text) {
+    long n = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i++]);
+        if (c >= 0xC0)
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        ++n;
+    }
+    return n;
+}
+
+// The least byte string above every string that starts with key, as an SQL text value; empty
+// when there is none (a key of 0xFF bytes only, which UTF-8 text never holds).
+std::string SuccessorSql(std::string key) {
+    while (!key.empty() && static_cast<unsigned char>(key.back()) == 0xFF) key.pop_back();
+    if (key.empty()) return {};
+    key.back() = static_cast<char>(static_cast<unsigned char>(key.back()) + 1);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string sql = "CAST(X'";
+    for (char c : key) {
+        unsigned char b = static_cast<unsigned char>(c);
+        sql += digits[b >> 4];
+        sql += digits[b & 15];
+    }
+    return sql + "' AS TEXT)";
+}
+
+std::string MemberRange(const MemberText& m) {
+    const std::string& f = m.field;
+    std::string where;
+    if (Utf8Characters(m.key) < m.length) {
+        // Only the value itself is cut to a key shorter than n.
+        where = f + " = " + m.keySql;
+    } else {
+        where = f + " >= " + m.keySql;
+        std::string successor = SuccessorSql(m.key);
+        if (!successor.empty()) where += " AND " + f + " < " + successor;
+        where += " AND SUBSTR(" + f + ",1," + m.lengthText + ")=" + m.keySql;
+    }
+    return "SELECT * FROM " + m.table + " WHERE " + where + " ORDER BY " + f;
+}
+
+// An identifier in double quotes, as SQLite reads it whatever it holds.
+std::string Quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string GroupSkipScan(const GroupText& g, const PrefixIndex& index) {
+    const std::string t = g.table + " INDEXED BY " + Quoted(index.name);
+    const std::string& f = g.field;
+    const std::string n = std::to_string(g.length);
+    const std::string prefix = "SUBSTR(" + f + ",1," + n + ")";
+    // Text values lie between '' and the least blob X''; the first value at or after a bound:
+    auto firstPrefixFrom = [&](const std::string& condition) {
+        return "(SELECT " + prefix + " FROM " + t + " WHERE " + condition + " AND " + f + " < X'' ORDER BY " + f +
+               " LIMIT 1)";
+    };
+    const std::string pastGroup = "k || CAST(X'FF' AS TEXT)";  // above every text that starts with k
+    // A key shorter than n is a whole value: its group is that value alone.
+    const std::string shortKey = "length(k) < " + n;
+    std::string sql = "WITH RECURSIVE g(k) AS (SELECT " + firstPrefixFrom(f + " >= ''") +
+                      " UNION ALL SELECT CASE WHEN " + shortKey + " THEN " + firstPrefixFrom(f + " > k") + " ELSE " +
+                      firstPrefixFrom(f + " >= " + pastGroup) + " END FROM g WHERE k IS NOT NULL) ";
+    // The null group first, as ORDER BY 1 puts it (a NOT NULL column has none),
+    if (!index.notNull)
+        sql += "SELECT NULL AS ID, c AS \"COUNT(*)\" FROM (SELECT COUNT(*) AS c FROM " + t + " WHERE " + f +
+               " IS NULL) WHERE c > 0 UNION ALL ";
+    // then the text groups in key order,
+    sql += "SELECT k AS ID, CASE WHEN " + shortKey + " THEN (SELECT COUNT(*) FROM " + t + " WHERE " + f +
+           " = k) ELSE (SELECT COUNT(*) FROM " + t + " WHERE " + f + " >= k AND " + f + " < " + pastGroup +
+           ") END AS \"COUNT(*)\" FROM g WHERE k IS NOT NULL ";
+    // then blobs, grouped as written (a text column holds none unless they were written as blobs).
+    sql += "UNION ALL SELECT " + prefix + ", COUNT(*) FROM " + t + " WHERE " + f + " >= X'' GROUP BY " + prefix;
+    return sql;
+}
+
+std::string Text(sqlite3_stmt* s, int column) {
+    const unsigned char* t = sqlite3_column_text(s, column);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// Text affinity by SQLite's rules for a declared type: no INT, and CHAR, CLOB or TEXT.
+bool HasTextAffinity(const char* declared) {
+    std::string d = declared ? declared : "";
+    for (char& c : d) c = Upper(c);
+    if (d.find("INT") != std::string::npos) return false;
+    return d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
+           d.find("TEXT") != std::string::npos;
+}
+
+// An index that answers prefix ranges of field in table: given when the database's text is
+// UTF-8 (byte order is character order only there), field is a column of table with text
+// affinity and binary collation, and an index that holds every row has it, in binary order, as
+// its first column (the narrowest such index).
+std::optional<PrefixIndex> PrefixIndexOf(sqlite3* db, const std::string& table, const std::string& field) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
+    Statement encoding(raw);
+    if (sqlite3_step(encoding.get()) != SQLITE_ROW || Text(encoding.get(), 0) != "UTF-8") return std::nullopt;
+
+    const char* declared = nullptr;
+    const char* collation = nullptr;
+    int notNull = 0;
+    if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), field.c_str(), &declared, &collation, &notNull,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;  // no such table or column, or a view
+    if (!HasTextAffinity(declared) || !collation || !SameWord(collation, "BINARY")) return std::nullopt;
+
+    static const char kLeadingIndex[] =
+        "SELECT l.name FROM pragma_table_xinfo(?1) AS c, pragma_index_list(?1) AS l, pragma_index_xinfo(l.name) AS x "
+        "WHERE c.name = ?2 COLLATE NOCASE AND l.partial = 0 AND x.seqno = 0 AND x.cid = c.cid "
+        "AND x.coll = 'BINARY' COLLATE NOCASE "
+        "ORDER BY (SELECT COUNT(*) FROM pragma_index_info(l.name)) LIMIT 1";
+    if (sqlite3_prepare_v2(db, kLeadingIndex, -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
+    Statement index(raw);
+    sqlite3_bind_text(index.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    sqlite3_bind_text(index.get(), 2, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
+    if (sqlite3_step(index.get()) != SQLITE_ROW) return std::nullopt;
+    return PrefixIndex{Text(index.get(), 0), notNull != 0};
+}
+
+// True when the first rows of the index in key order hold at least minRowsPerGroup rows per
+// distinct prefix. A skip-scan pays two seeks a group; where most groups hold a row or two,
+// the sorting SQLite does for the text as written is cheaper.
+bool GroupsAreLarge(sqlite3* db, const GroupText& g, const PrefixIndex& index, int minRowsPerGroup) {
+    if (minRowsPerGroup <= 1) return true;
+    const std::string& f = g.field;
+    std::string sample = "SELECT SUBSTR(" + f + ",1," + std::to_string(g.length) + ") FROM " + g.table +
+                         " INDEXED BY " + Quoted(index.name) + " WHERE " + f + " >= '' AND " + f + " < X'' ORDER BY " +
+                         f + " LIMIT 4096";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sample.c_str(), -1, &raw, nullptr) != SQLITE_OK) return false;
+    Statement rows(raw);
+    long seen = 0, groups = 0;
+    std::string previous;
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+        std::string_view key(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(rows.get(), 0)));
+        if (seen == 0 || key != previous) {
+            ++groups;
+            previous.assign(key);
+        }
+        ++seen;
+    }
+    return groups * minRowsPerGroup <= seen;
+}
+
+}  // namespace
+
+std::optional<std::string> DialogQueryPlanner::Plan(std::string_view sql) const {
+    // SQLite ends a text at a NUL; a text holding one is left to it.
+    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
+    if (std::optional<MemberText> m = ReadMemberText(sql)) {
+        if (m->length >= 1 && m->length <= kLongestPrefix && Utf8Characters(m->key) <= m->length &&
+            PrefixIndexOf(db_, m->table, m->field))
+            return MemberRange(*m);
+        return std::nullopt;
+    }
+    if (std::optional<GroupText> g = ReadGroupText(sql)) {
+        if (g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
+        std::optional<PrefixIndex> index = PrefixIndexOf(db_, g->table, g->field);
+        if (index && GroupsAreLarge(db_, *g, *index, minRowsPerGroup_)) return GroupSkipScan(*g, *index);
+    }
+    return std::nullopt;
+}

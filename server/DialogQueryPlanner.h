@@ -1,0 +1,46 @@
+#pragma once
+// Answers the dialog's prefix texts from an index. The dialog groups and selects by
+// SUBSTR(field,1,n), which no index on the field serves as written: the member query scans the
+// whole table and the group query sorts it into a temporary tree. For the exact texts the
+// dialog builds, the planner gives an equivalent text that seeks in an index of the field:
+//
+//   member  SELECT * FROM T WHERE SUBSTR(F,1,n)='key' ORDER BY F
+//           a key of n characters: F >= 'key' AND F < (key with its last byte raised), with the
+//           original comparison kept as a filter; a shorter key: F = 'key'
+//   group   SELECT SUBSTR(F,1,n) AS ID,COUNT(*) FROM T GROUP BY SUBSTR(F,1,n)[ ORDER BY 1| Order by 1]
+//           a skip-scan: each distinct prefix found by one seek past the previous one, its count
+//           by a count of its key range; the groups come in ascending key order (null first,
+//           then texts, then blobs), which is the order ORDER BY 1 asks for
+//
+// A group text is answered so only while the groups hold several rows each (judged from the
+// first rows of the index): for a prefix nearly as long as the values, one sort of the table, as
+// SQLite does for the text as written, costs less than two seeks per group.
+//
+// Only where it is equivalent: the database's text is UTF-8, F is a column of T with text
+// affinity and binary collation, and an index (not partial) of T has F with binary collation as
+// its first column; n is a whole number of 1 or more. Any other text, or a text whose table or
+// field do not meet this, is not recognised and runs unchanged.
+//
+// The answers equal SQLite's for well-formed UTF-8 text without NUL characters, the text SQLite
+// itself works with (its SUBSTR counts characters by UTF-8 lead bytes and stops at a NUL).
+// Platform-free: builds natively too, for tests against the system's SQLite.
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+class DialogQueryPlanner {
+public:
+    // minRowsPerGroup: the least average group size a group text is skip-scanned for (1 or
+    // less: always).
+    explicit DialogQueryPlanner(sqlite3* db, int minRowsPerGroup = 4) : db_(db), minRowsPerGroup_(minRowsPerGroup) {}
+
+    // The equivalent text for one of the dialog's prefix texts (FIRST/SKIP already rewritten),
+    // or nothing when the text is not one of them or no index serves it.
+    std::optional<std::string> Plan(std::string_view sql) const;
+
+private:
+    sqlite3* db_;
+    int minRowsPerGroup_;
+};
