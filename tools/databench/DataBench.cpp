@@ -33,6 +33,7 @@
 #include "server/QueryEngine.h"
 #include "server/ServerIds.h"
 #include "server/SqlText.h"
+#include "tools/dialogbench/ServerCopy.h"
 
 namespace {
 
@@ -91,14 +92,6 @@ double Time(int repeat, const std::function<void()>& f) {
     return best;
 }
 
-std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return Folder(path);
-}
-
 void Check(bool ok, const std::string& what) {
     if (!ok) throw Exception(what);
 }
@@ -135,42 +128,6 @@ struct Result {
     double sqlite = 0, path = 0, reuse = 0, engine = 0, decode = 0;
 };
 
-class ServerCopy {
-public:
-    ServerCopy(const std::wstring& database, const std::wstring& folder) {
-        dll_ = folder + L"OmbrixServer.dll";
-        Check(::CopyFileW((ProgramFolder() + L"OmbrixServer.dll").c_str(), dll_.c_str(), FALSE),
-              "cannot copy OmbrixServer.dll (build the server beside databench.exe)");
-        std::string ini = "[Server]\r\nDatabase=" + Utf8FromWide(database) + "\r\n";
-        HANDLE f = ::CreateFileW((folder + L"OmbrixServer.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        Check(f != INVALID_HANDLE_VALUE, "cannot write the settings file");
-        DWORD written = 0;
-        ::WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-        ::CloseHandle(f);
-        module_ = ::LoadLibraryW(dll_.c_str());
-        Check(module_ != nullptr, "cannot load the server copy");
-        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-        auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
-        Check(get && SUCCEEDED(get(CLSID_OmbrixCore, IID_IClassFactory, factory_.OutVoid())), "no class object");
-        Check(SUCCEEDED(::CoRegisterClassObject(CLSID_OmbrixCore, factory_.Get(), CLSCTX_INPROC_SERVER,
-                                                REGCLS_MULTIPLEUSE, &cookie_)),
-              "CoRegisterClassObject failed");
-    }
-    ~ServerCopy() {
-        ::CoRevokeClassObject(cookie_);
-        factory_.Reset();
-        ::FreeLibrary(module_);
-        ::DeleteFileW(dll_.c_str());
-    }
-
-private:
-    std::wstring dll_;
-    HMODULE module_ = nullptr;
-    ComPtr<IClassFactory> factory_;
-    DWORD cookie_ = 0;
-};
-
 void Bench(long tableRows, const std::wstring& database, int repeat) {
     std::vector<Text> texts = Texts();
     std::vector<Result> results(texts.size());
@@ -182,10 +139,7 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
           "cannot open " + db8);
     sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
                  nullptr, nullptr);
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"databench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    ::CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring folder = ServerCopyFolder(L"databench-");
     {
         ServerCopy copy(database, folder);
         ComPtr<IAppServer> server;
@@ -236,7 +190,6 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
         }
     }
     sqlite3_close(db);
-    ::DeleteFileW((folder + L"OmbrixServer.ini").c_str());
     ::RemoveDirectoryW(folder.c_str());
 
     // 3. The parts: the engine in this process, and decoding alone.
