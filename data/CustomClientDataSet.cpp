@@ -17,7 +17,6 @@ namespace {
 constexpr long kAllRecords = -1;
 constexpr long kMetadataOption = 1;
 constexpr long kResetOption = 2;
-constexpr size_t kKeptSpareBytes = 16u << 20;  // above this a spare block is not kept needlessly large
 
 }  // namespace
 
@@ -51,10 +50,7 @@ void TCustomClientDataSet::InternalOpen() {
         }
         LoadPacket();
     } catch (...) {
-        order_.clear();
-        addedRows_.clear();
-        changedRows_.clear();
-        rowChanged_.clear();
+        ForgetRows();
         for (TField* field : FieldList()) BindField(field, -1);
         DestroyColumnFields();
         if (openedFromProvider_) {
@@ -69,11 +65,8 @@ void TCustomClientDataSet::InternalOpen() {
 DataPacket TCustomClientDataSet::FetchFromProvider() {
     noResetCall_ = false;
     long recsOut = 0;
-    std::vector<uint8_t> bytes = remoteServer_->GetRecords(providerName_, kAllRecords, recsOut, kMetadataOption,
-                                                           commandText_, TRemoteParams::Null, std::move(spareBytes_));
-    // A much smaller packet in the memory of a huge one would keep the huge block for good.
-    if (bytes.capacity() > kKeptSpareBytes && bytes.capacity() > 4 * bytes.size()) bytes.shrink_to_fit();
-    DataPacket packet = DataPacket::Decode(std::move(bytes));
+    DataPacket packet = DataPacket::Decode(
+        remoteServer_->GetRecords(providerName_, kAllRecords, recsOut, kMetadataOption, commandText_, TRemoteParams::Null));
     noResetCall_ = packet.Param(kNoResetCallParam).value_or(0) != 0;
     return packet;
 }
@@ -122,14 +115,18 @@ void TCustomClientDataSet::MakeFieldsFromColumns() {
 void TCustomClientDataSet::InternalClose() {
     const bool owesReset = openedFromProvider_ && !noResetCall_ && !ClosingForDestruction();
     openedFromProvider_ = false;
-    order_.clear();
-    addedRows_.clear();
-    changedRows_.clear();
-    rowChanged_.clear();
-    // The packet's memory is kept for the next open, which is usually the next moment: a
-    // re-query closes and opens again.
-    if (!hasLocalData_) spareBytes_ = packet_.ReleaseBytes();
+    ForgetRows();
+    // The rows go with the close: a result of a million rows gives all its memory back at once.
+    if (!hasLocalData_) packet_ = DataPacket();
     if (owesReset) SendReset();
+}
+
+void TCustomClientDataSet::ForgetRows() {
+    // Swapped with empty ones, so their memory goes too.
+    std::vector<uint32_t>().swap(order_);
+    std::vector<std::vector<TFieldValue>>().swap(addedRows_);
+    changedRows_ = {};
+    std::vector<bool>().swap(rowChanged_);
 }
 
 void TCustomClientDataSet::SendReset() {
@@ -142,11 +139,9 @@ void TCustomClientDataSet::SendReset() {
     }
 }
 
-std::vector<uint8_t> TCustomClientDataSet::Data() const {
-    return Active() ? packet_.Bytes() : std::vector<uint8_t>();
-}
+PacketBytes TCustomClientDataSet::Data() const { return Active() ? packet_.Bytes() : PacketBytes(); }
 
-void TCustomClientDataSet::SetData(const std::vector<uint8_t>& packet) {
+void TCustomClientDataSet::SetData(const PacketBytes& packet) {
     Close();
     if (packet.empty()) {
         hasLocalData_ = false;

@@ -732,17 +732,12 @@ DataPacket& DataPacket::operator=(DataPacket&& o) noexcept {
     }
     return *this;
 }
-// The blocks hold offsets, not addresses, so a copy is a plain member-wise copy.
+// The blocks hold offsets, not addresses, and the bytes are shared, so a copy is a plain
+// member-wise copy.
 DataPacket::DataPacket(const DataPacket&) = default;
 DataPacket& DataPacket::operator=(const DataPacket&) = default;
 
-std::vector<uint8_t> DataPacket::ReleaseBytes() {
-    std::vector<uint8_t> bytes = std::move(bytes_);
-    *this = DataPacket();
-    return bytes;
-}
-
-DataPacket DataPacket::Decode(std::vector<uint8_t> bytes) {
+DataPacket DataPacket::Decode(PacketBytes bytes) {
     DataPacket packet;
     packet.bytes_ = std::move(bytes);
     DataPacketDecoder::Decode(packet);
@@ -771,7 +766,7 @@ namespace {
 
 bool DataPacket::IsNull(size_t row, size_t column) const {
     if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
-    return (bytes_[blocks_[column].nulls + (row >> 3)] >> (row & 7)) & 1;
+    return (bytes_.data()[blocks_[column].nulls + (row >> 3)] >> (row & 7)) & 1;
 }
 
 std::string_view DataPacket::Text(size_t row, size_t column) const {

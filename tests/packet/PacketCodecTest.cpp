@@ -1,6 +1,9 @@
 // The data packet codec: what goes in comes out exactly, and damaged input fails clearly.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -417,18 +420,30 @@ TEST(PacketCodec, FinishIntoCallersMemoryGivesTheSameBytes) {
     EXPECT_THROW(w.FinishInto(mine.data()), Exception);  // spent
 }
 
-TEST(PacketCodec, ReleaseBytesLeavesAnEmptyPacket) {
+TEST(PacketCodec, APacketReadsItsBytesWhereTheyAreAndLetsThemGoWithItsLastCopy) {
     std::vector<uint8_t> original = SmallPacket();
-    DataPacket p = DataPacket::Decode(original);
-    std::vector<uint8_t> bytes = p.ReleaseBytes();
-    EXPECT_EQ(bytes, original);
-    EXPECT_EQ(p.RowCount(), 0u);
-    EXPECT_TRUE(p.Columns().empty());
-    EXPECT_THROW(p.Text(0, 0), Exception);
-    // The memory serves the next packet.
-    bytes.assign(original.begin(), original.end());
-    DataPacket again = DataPacket::Decode(std::move(bytes));
-    EXPECT_EQ(again.Text(2, 0), "中");
+    auto memory = std::make_shared<std::vector<uint8_t>>(original);
+    std::weak_ptr<std::vector<uint8_t>> watch = memory;
+    const uint8_t* where = memory->data();
+    std::optional<DataPacket> p = DataPacket::Decode(PacketBytes(where, memory->size(), memory));
+    memory.reset();
+    EXPECT_EQ(p->Bytes().data(), where);  // not copied
+    EXPECT_EQ(p->Text(2, 0), "中");
+    std::optional<DataPacket> copy = *p;
+    EXPECT_EQ(copy->Bytes().data(), where);  // copies share the bytes
+    p.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(copy->Bytes(), original);
+    copy.reset();
+    EXPECT_TRUE(watch.expired());
+
+    // Damaged bytes are refused and let go at once.
+    auto damaged = std::make_shared<std::vector<uint8_t>>(original.begin(), original.end() - 1);
+    watch = damaged;
+    PacketBytes bytes(damaged->data(), damaged->size(), damaged);
+    damaged.reset();
+    EXPECT_THROW(DataPacket::Decode(std::move(bytes)), Exception);
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(PacketCodec, WritersAliveAtOnceAndOneAfterAnotherStayApart) {

@@ -1,10 +1,11 @@
 // databench ROWS=DB.db...: for each database and each query text of the dialog, the time
 //   sqlite  SQLite alone: prepare, step every row and read every value (read-only connection
 //           with the server's settings)
-//   path    the whole data path: AS_GetRecords through COM on OmbrixServer.dll (SQLite, packet
-//           encoding, the SAFEARRAY), the client's copy of the bytes and DataPacket::Decode
-//   reuse   the same path with a client that copies each packet into the memory of its previous
-//           one (DataPacket::ReleaseBytes) instead of fresh memory (BytesFromVariant)
+//   path    the whole data path as the client takes it: AS_GetRecords through COM on
+//           OmbrixServer.dll (SQLite, packet encoding, the SAFEARRAY), the array taken over where
+//           it lies (TakeBytesFromVariant) and DataPacket::Decode
+//   copy    the same path with a client that copies the bytes out of the array first
+//           (BytesFromVariant), for comparison
 //   engine  the server's engine alone in this process (SQLite and the packet encoding)
 //   decode  DataPacket::Decode of the packet alone
 // and the ratio path / sqlite. The machine may be busy with other work, so sqlite and path runs
@@ -125,7 +126,7 @@ long SqliteOnly(sqlite3* db, const std::string& sql) {
 struct Result {
     long rows = 0;
     size_t bytes = 0;
-    double sqlite = 0, path = 0, reuse = 0, engine = 0, decode = 0;
+    double sqlite = 0, path = 0, copy = 0, engine = 0, decode = 0;
 };
 
 void Bench(long tableRows, const std::wstring& database, int repeat) {
@@ -156,36 +157,29 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
                 HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
                                                    command.Get(), params.Get(), owner.Get(), packet.Get());
                 Check(SUCCEEDED(hr), "AS_GetRecords failed for " + std::string(texts[i].label));
-                DataPacket decoded = DataPacket::Decode(BytesFromVariant(*packet.Get()));
+                HeldBytes held = TakeBytesFromVariant(packet);
+                DataPacket decoded = DataPacket::Decode(PacketBytes(held.data, held.size, std::move(held.owner)));
                 Check(static_cast<long>(decoded.RowCount()) == results[i].rows && recs == results[i].rows,
                       "row counts differ for " + std::string(texts[i].label));
                 results[i].bytes = decoded.Bytes().size();
             };
-            std::vector<uint8_t> kept;  // the reusing client's memory
-            auto reuseRun = [&] {
+            auto copyRun = [&] {
                 long recs = 0;
                 Variant params, owner, packet;
                 HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
                                                    command.Get(), params.Get(), owner.Get(), packet.Get());
-                Check(SUCCEEDED(hr) && packet.Type() == (VT_ARRAY | VT_UI1), "AS_GetRecords failed");
-                SAFEARRAY* array = packet.Get()->parray;
-                void* data = nullptr;
-                Check(SUCCEEDED(::SafeArrayAccessData(array, &data)), "SafeArrayAccessData failed");
-                const uint8_t* bytes = static_cast<const uint8_t*>(data);
-                kept.assign(bytes, bytes + array->rgsabound[0].cElements);
-                ::SafeArrayUnaccessData(array);
-                DataPacket decoded = DataPacket::Decode(std::move(kept));
+                Check(SUCCEEDED(hr), "AS_GetRecords failed");
+                DataPacket decoded = DataPacket::Decode(BytesFromVariant(*packet.Get()));
                 Check(static_cast<long>(decoded.RowCount()) == results[i].rows, "row counts differ");
-                kept = decoded.ReleaseBytes();
             };
             sqliteRun();  // warm-up, and the row count the path is checked against
             pathRun();
-            reuseRun();
-            results[i].sqlite = results[i].path = results[i].reuse = 1e300;
+            copyRun();
+            results[i].sqlite = results[i].path = results[i].copy = 1e300;
             for (int k = 0; k < repeat; ++k) {
                 results[i].sqlite = std::min(results[i].sqlite, TimeOnce(sqliteRun));
                 results[i].path = std::min(results[i].path, TimeOnce(pathRun));
-                results[i].reuse = std::min(results[i].reuse, TimeOnce(reuseRun));
+                results[i].copy = std::min(results[i].copy, TimeOnce(copyRun));
             }
         }
     }
@@ -205,11 +199,11 @@ void Bench(long tableRows, const std::wstring& database, int repeat) {
 
     std::printf("\nPRODUCT with %ld rows (%s), best of %d runs, milliseconds\n", tableRows, db8.c_str(), repeat);
     std::printf("%-34s %8s %9s %9s %9s %7s %9s %7s %9s %8s\n", "text", "rows", "packet KB", "sqlite", "path",
-                "ratio", "reuse", "ratio", "engine", "decode");
+                "ratio", "copy", "ratio", "engine", "decode");
     for (size_t i = 0; i < texts.size(); ++i) {
         const Result& r = results[i];
         std::printf("%-34s %8ld %9zu %9.2f %9.2f %6.2fx %9.2f %6.2fx %9.2f %8.2f\n", texts[i].label, r.rows,
-                    r.bytes / 1024, r.sqlite, r.path, r.path / r.sqlite, r.reuse, r.reuse / r.sqlite, r.engine,
+                    r.bytes / 1024, r.sqlite, r.path, r.path / r.sqlite, r.copy, r.copy / r.sqlite, r.engine,
                     r.decode);
     }
     std::fflush(stdout);
