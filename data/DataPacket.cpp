@@ -245,7 +245,10 @@ struct ColumnBuffer {
 // is expensive (a page fault per 4 KB page, about 3 us on a virtual machine, and Wine returns
 // every large block to the system when it is freed), so a server that builds a packet per
 // request reuses the memory of the previous ones. Slot i serves column i, whose size is usually
-// like that of column i of the previous packet (the same texts come again and again).
+// like that of column i of the previous packet (the same texts come again and again). What it
+// keeps is bounded well below the size of a big result, so a dropped result gives its memory
+// back; a packet that was never finished (a failed query, memory running out) gives its
+// buffers back to the system, not to the pool.
 class BufferPool {
 public:
     static BufferPool& Instance() {
@@ -283,7 +286,7 @@ public:
     }
 
 private:
-    static constexpr size_t kLimit = size_t(192) << 20;
+    static constexpr size_t kLimit = size_t(32) << 20;
 
     class Lock {
     public:
@@ -314,7 +317,9 @@ struct PacketWriter::Impl {
     bool inRow = false;     // a row was begun (it is complete once next == columns)
     bool finished = false;
 
-    ~Impl() { BufferPool::Instance().Give(buffers); }
+    ~Impl() {
+        if (finished) BufferPool::Instance().Give(buffers);
+    }
 
     void CheckOpen() const {
         if (finished) throw Exception("PacketWriter: the packet is already finished");

@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -197,11 +198,36 @@ PROCESS_MEMORY_COUNTERS Counters() {
     return pmc;
 }
 
-// The peak working set counts from the process's start; the peak of one action is sampled by
-// a timer that runs in every loop the action enters, and at its end.
-struct PeakSampler {
-    static inline size_t peak = 0;
-    static void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) { peak = std::max<size_t>(peak, Counters().WorkingSetSize); }
+// The peak working set of one action: the server answers inside one call, so no timer of this
+// thread runs meanwhile; a thread of its own samples every few milliseconds.
+class PeakSampler {
+public:
+    PeakSampler() : peak_(Counters().WorkingSetSize) {
+        thread_ = ::CreateThread(nullptr, 0, Sample, this, 0, nullptr);
+    }
+    ~PeakSampler() {
+        done_ = true;
+        if (thread_) {
+            ::WaitForSingleObject(thread_, INFINITE);
+            ::CloseHandle(thread_);
+        }
+    }
+    PeakSampler(const PeakSampler&) = delete;
+    PeakSampler& operator=(const PeakSampler&) = delete;
+    size_t Peak() const { return std::max<size_t>(peak_.load(), Counters().WorkingSetSize); }
+
+private:
+    static DWORD WINAPI Sample(void* self) {
+        auto* sampler = static_cast<PeakSampler*>(self);
+        while (!sampler->done_) {
+            sampler->peak_ = std::max<size_t>(sampler->peak_.load(), Counters().WorkingSetSize);
+            ::Sleep(5);
+        }
+        return 0;
+    }
+    std::atomic<bool> done_{false};
+    std::atomic<size_t> peak_;
+    HANDLE thread_ = nullptr;
 };
 
 MemoryFigures wholeTableMemory;
@@ -212,20 +238,18 @@ void WholeTable(const DialogControls& c) {
     ::SetWindowTextA(c.memo, kWholeTable);
     RunUntilIdle();
     wholeTableMemory.before = Counters().WorkingSetSize;
-    PeakSampler::peak = wholeTableMemory.before;
     ErrorBoxCloser::dialog = c.dialog;
     ErrorBoxCloser::seenAt = 0;
     ErrorBoxCloser::text.clear();
     Sample s;
     {
+        PeakSampler sampler;
         StepTimer closer(50, ErrorBoxCloser::Step);
-        StepTimer sampler(20, PeakSampler::Step);
         double start = NowMs();
         s = Measure([&] { PressButton(c.dialog, kRunCaption); });
         wholeTableMs = ErrorBoxCloser::seenAt > 0 ? ErrorBoxCloser::seenAt - start : s.totalMs;
+        wholeTableMemory.peak = sampler.Peak();
     }
-    PeakSampler::Step(nullptr, 0, 0, 0);
-    wholeTableMemory.peak = PeakSampler::peak;
     wholeTableMemory.after = Counters().WorkingSetSize;
     Action& a = ActionNamed("free query SELECT * FROM PRODUCT");
     a.samples.push_back(s);
