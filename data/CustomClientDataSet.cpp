@@ -72,6 +72,7 @@ DataPacket TCustomClientDataSet::FetchFromProvider() {
 }
 
 void TCustomClientDataSet::LoadPacket() {
+    ansiTexts_.Clear();
     order_.resize(packet_.RowCount());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
     addedRows_.clear();
@@ -122,6 +123,7 @@ void TCustomClientDataSet::InternalClose() {
 }
 
 void TCustomClientDataSet::ForgetRows() {
+    ansiTexts_.Clear();
     // Swapped with empty ones, so their memory goes too.
     std::vector<uint32_t>().swap(order_);
     std::vector<std::vector<TFieldValue>>().swap(addedRows_);
@@ -170,7 +172,7 @@ TFieldValue TCustomClientDataSet::PacketValue(uint32_t row, int column) const {
     FieldType type = packet_.Columns()[c].type;
     if (IsFloatType(type)) return TFieldValue::Number(packet_.Float(row, c));
     if (IsIntegerType(type)) return TFieldValue::Number(packet_.Integer(row, c));
-    return TFieldValue::Text(AnsiFromUtf8(packet_.Text(row, c)));
+    return TFieldValue::Text(ansiTexts_.Text(row, static_cast<uint32_t>(c), packet_.Text(row, c)));
 }
 
 TFieldValue TCustomClientDataSet::InternalValue(int record, int fieldNo) const {
@@ -220,8 +222,10 @@ int TCustomClientDataSet::InternalLocate(const TField& field, const std::string&
         // one. Rows edited here hold ANSI text and are compared with the code page's lead bytes.
         const TextLocateKey packetKey(Utf8FromAnsi(text), partial, caseless, NoLeadBytes());
         if (RowsAreThePacketAsIs()) {
+            // The search box scans every row on every key: straight through the column.
+            const DataPacket::TextColumn values = packet_.TextColumnAt(column);
             for (size_t row = 0; row < order_.size(); ++row)
-                if (packetKey.Matches(packet_.Text(row, column))) return static_cast<int>(row);
+                if (packetKey.Matches(values[row])) return static_cast<int>(row);
             return -1;
         }
         std::optional<TextLocateKey> ansiKey;

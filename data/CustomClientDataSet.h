@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/AnsiTextCache.h"
 #include "data/DataPacket.h"
 #include "data/DataSet.h"
 
@@ -80,6 +81,7 @@ private:
     std::string commandText_;
 
     DataPacket packet_;
+    mutable AnsiTextCache ansiTexts_;  // the packet's texts as read, converted once
     bool hasLocalData_ = false;     // SetData gave it a packet of its own
     bool openedFromProvider_ = false;
     bool noResetCall_ = false;

@@ -601,6 +601,47 @@ struct DataPacketDecoder {
     static void Decode(DataPacket& packet);
 };
 
+namespace {
+
+// One pass over a text column's offsets that only says whether all is well: no branch on the
+// data, so a column of a million rows costs a few milliseconds. Every offset goes forward and
+// stays within the text; a value that is not empty is not null and starts on a character.
+bool TextOffsetsSound(const uint8_t* offsets, const uint8_t* nulls, const uint8_t* text, uint32_t rows,
+                      uint32_t total) {
+    uint32_t previous = 0;
+    uint32_t bad = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint32_t end = LoadU32(offsets + 4 * (size_t(r) + 1));
+        const uint32_t filled = end != previous;
+        const uint32_t first = previous < total ? text[previous] : 0;
+        const uint32_t isNull = nulls[r >> 3] >> (r & 7) & 1;
+        bad |= uint32_t(end < previous) | uint32_t(end > total) | (filled & (isNull | uint32_t((first & 0xC0) == 0x80)));
+        previous = end;
+    }
+    return bad == 0;
+}
+
+// The same checks row by row, for the message of the first one that fails.
+[[noreturn]] void ReportTextOffsets(const uint8_t* offsets, const uint8_t* nulls, const uint8_t* text, uint32_t rows,
+                                    uint32_t total, const std::string& where) {
+    uint32_t previous = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        uint32_t end = LoadU32(offsets + 4 * (size_t(r) + 1));
+        if (end < previous) Corrupt("the offsets of " + where + " go backwards at row " + std::to_string(r));
+        if (end > total) Corrupt("row " + std::to_string(r) + " of " + where + " ends past the column's text");
+        if (end != previous) {
+            if (nulls[r >> 3] >> (r & 7) & 1) Corrupt("null row " + std::to_string(r) + " of " + where + " holds text");
+            // previous < end <= total: the byte is inside the text
+            if ((text[previous] & 0xC0) == 0x80)
+                Corrupt("row " + std::to_string(r) + " of " + where + " starts inside a character");
+        }
+        previous = end;
+    }
+    Corrupt("the offsets of " + where + " are damaged");
+}
+
+}  // namespace
+
 void DataPacketDecoder::Decode(DataPacket& packet) {
     DataPacketDecoder d{packet.bytes_.data(), packet.bytes_.size()};
     const uint8_t* h = d.data;
@@ -692,22 +733,7 @@ void DataPacketDecoder::Decode(DataPacket& packet) {
         b.text = d.pos;
         const uint8_t* text = d.data + d.pos;
         if (LoadU32(offsets) != 0) Corrupt("the first offset of " + where + " is not 0");
-        uint32_t previous = 0;
-        for (uint32_t r = 0; r < rowCount; ++r) {
-            uint32_t end = LoadU32(offsets + 4 * (size_t(r) + 1));
-            if (end < previous)
-                Corrupt("the offsets of " + where + " go backwards at row " + std::to_string(r));
-            if (end > total)
-                Corrupt("row " + std::to_string(r) + " of " + where + " ends past the column's text");
-            if (end != previous) {
-                if (nulls[r >> 3] >> (r & 7) & 1)
-                    Corrupt("null row " + std::to_string(r) + " of " + where + " holds text");
-                // previous < end <= total: the byte is inside the text
-                if ((text[previous] & 0xC0) == 0x80)
-                    Corrupt("row " + std::to_string(r) + " of " + where + " starts inside a character");
-            }
-            previous = end;
-        }
+        if (!TextOffsetsSound(offsets, nulls, text, rowCount, total)) ReportTextOffsets(offsets, nulls, text, rowCount, total, where);
         if (FirstInvalidUtf8Bulk(text, total) != total) Corrupt("the text of " + where + " is not valid UTF-8");
         d.pos += total;
     }
@@ -782,6 +808,21 @@ std::string_view DataPacket::Text(size_t row, size_t column) const {
     uint32_t begin = LoadU32(offsets);
     uint32_t end = LoadU32(offsets + 4);
     return std::string_view(reinterpret_cast<const char*>(bytes_.data() + b.text + begin), end - begin);
+}
+
+DataPacket::TextColumn DataPacket::TextColumnAt(size_t column) const {
+    if (column >= blocks_.size()) BadIndex(0, column, rowCount_, blocks_.size());
+    const ColumnBlock& b = blocks_[column];
+    if (b.family != Family::Text) WrongFamily(columns_[column], Family::Text);
+    TextColumn view;
+    view.offsets_ = bytes_.data() + b.values;
+    view.text_ = reinterpret_cast<const char*>(bytes_.data() + b.text);
+    return view;
+}
+
+std::string_view DataPacket::TextColumn::operator[](size_t row) const {
+    const uint32_t begin = LoadU32(offsets_ + 4 * row);
+    return std::string_view(text_ + begin, LoadU32(offsets_ + 4 * row + 4) - begin);
 }
 
 double DataPacket::Float(size_t row, size_t column) const {

@@ -88,6 +88,20 @@ public:
     double Float(size_t row, size_t column) const;          // 0 for null
     int32_t Integer(size_t row, size_t column) const;       // 0 for null
 
+    // One text column's values for a scan over many rows (locate), read without the checks of
+    // the accessors: the column and its family were checked when the view was made, and the
+    // caller keeps the row below RowCount(). Valid while the packet lives.
+    class TextColumn {
+    public:
+        std::string_view operator[](size_t row) const;
+
+    private:
+        friend class DataPacket;
+        const uint8_t* offsets_ = nullptr;
+        const char* text_ = nullptr;
+    };
+    TextColumn TextColumnAt(size_t column) const;
+
     // The encoded form, byte for byte as decoded (giving a packet to another data set shares it).
     const PacketBytes& Bytes() const { return bytes_; }
 

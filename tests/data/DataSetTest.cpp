@@ -121,6 +121,27 @@ TEST_F(ProductList, HoldsTheAnswersBytesWhereTheyAreUntilItCloses) {
     EXPECT_TRUE(server->answered.back().expired());
 }
 
+TEST_F(ProductList, TextsReadAgainAndAgainComeOutRightWhateverTheOrder) {
+    // More cells than the converted texts kept, read in orders that make cells share a slot:
+    // every read must give the cell's own text, converted to the code page.
+    const int kRows = 3000;
+    std::vector<Row> rows;
+    auto name = [](int i) { return std::string(u8"蘋果汁") + std::to_string(i) + (i % 3 ? u8"號" : ""); };
+    for (int i = 0; i < kRows; ++i) rows.push_back({std::to_string(i), i % 7 ? Cell(name(i)) : Cell(), 1.0, i});
+    OpenWith(rows);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 0; k < kRows; ++k) {
+            const int i = pass == 0 ? k : pass == 1 ? kRows - 1 - k : (k * 1024) % kRows;
+            ASSERT_EQ(products->DisplayTextAt(i, prodName->Index()), i % 7 ? Ansi(name(i).c_str()) : "") << "row " << i;
+            ASSERT_EQ(products->DisplayTextAt(i, prodId->Index()), std::to_string(i));
+        }
+    }
+    products->Close();
+    std::vector<Row> others = {{std::string("X"), std::string(u8"統一"), 1.0, 1}};
+    OpenWith(others);
+    EXPECT_EQ(products->DisplayTextAt(0, prodName->Index()), Ansi(u8"統一")) << "a new packet reads its own texts";
+}
+
 TEST_F(ProductList, NoResetAfterNoResetCallOrWhileDestroyed) {
     server->Answer(BuildPacket(ProductColumns(), kFourProducts, /*noResetCall=*/true));
     products->Open();
