@@ -284,6 +284,29 @@ TEST(PacketCodec, WriterColumnCanChangeWhileOnlyNulls) {
     EXPECT_EQ(p.Integer(1, 1), 42);
 }
 
+TEST(PacketCodec, AColumnTypedByItsFirstValueAfterManyNullRows) {
+    // The server types an expression column by its first value, which may come after hundreds
+    // of null rows; the rows before it read as nulls of the new type, the rows after as values.
+    for (int firstValue : {1, 127, 128, 129, 300, 1000}) {
+        PacketWriter w({Column("ID", FieldType::String, 8), Column("X", FieldType::String, 1)});
+        for (int r = 0; r < 1200; ++r) {
+            w.BeginRow();
+            w.AddText("K" + std::to_string(r));
+            if (r == firstValue) w.SetColumn(1, Column("X", FieldType::Integer));
+            if (r < firstValue || r % 5 == 0) w.AddNull();
+            else w.AddInteger(r);
+        }
+        DataPacket p = DataPacket::Decode(w.Finish());
+        ASSERT_EQ(p.Columns()[1].type, FieldType::Integer) << firstValue;
+        for (int r = 0; r < 1200; ++r) {
+            const bool null = r < firstValue || r % 5 == 0;
+            ASSERT_EQ(p.Text(r, 0), "K" + std::to_string(r)) << firstValue;
+            ASSERT_EQ(p.IsNull(r, 1), null) << firstValue << " row " << r;
+            ASSERT_EQ(p.Integer(r, 1), null ? 0 : r) << firstValue << " row " << r;
+        }
+    }
+}
+
 TEST(PacketCodec, WriterRepairsIllFormedUtf8) {
     PacketWriter w({Column("T", FieldType::String, 10)});
     w.BeginRow(); w.AddText(std::string("a\xFF" "b\xE4\xB8", 5));  // stray byte, cut-off character
