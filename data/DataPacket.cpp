@@ -356,10 +356,11 @@ struct ColumnBuffer {
 // is expensive (a page fault per 4 KB page, about 3 us on a virtual machine, and Wine returns
 // every large block to the system when it is freed), so a server that builds a packet per
 // request reuses the memory of the previous ones. Slot i serves column i, whose size is usually
-// like that of column i of the previous packet (the same texts come again and again). What it
-// keeps is bounded well below the size of a big result, so a dropped result gives its memory
-// back; a packet that was never finished (a failed query, memory running out) gives its
-// buffers back to the system, not to the pool.
+// like that of column i of the previous packet (the same texts come again and again); 192 MB
+// covers the buffers of a quarter of a million 59-column rows (measured: with 32 MB such a
+// result took 20% longer to build every time). A packet that was never finished (a failed query,
+// memory running out) gives its buffers back to the system, not to the pool, so a result too
+// big for the address space leaves nothing held behind.
 class BufferPool {
 public:
     static BufferPool& Instance() {
@@ -397,7 +398,7 @@ public:
     }
 
 private:
-    static constexpr size_t kLimit = size_t(32) << 20;
+    static constexpr size_t kLimit = size_t(192) << 20;
 
     class Lock {
     public:
