@@ -12,10 +12,14 @@
 
 namespace {
 
-std::vector<uint8_t> PacketBytes(const Variant& result, std::vector<uint8_t> spare) {
+// The answer's byte array, taken over where it lies: the data set holds it for as long as it
+// holds the rows, so a result is never copied.
+PacketBytes AnswerBytes(Variant& result) {
     VARTYPE type = result.Type();
-    if (type == (VT_ARRAY | VT_UI1) || type == (VT_BYREF | VT_ARRAY | VT_UI1) || type == (VT_BYREF | VT_VARIANT))
-        return BytesFromVariant(*result.Get(), std::move(spare));
+    if (type == (VT_ARRAY | VT_UI1) || type == (VT_BYREF | VT_ARRAY | VT_UI1) || type == (VT_BYREF | VT_VARIANT)) {
+        HeldBytes held = TakeBytesFromVariant(result);
+        return PacketBytes(held.data, held.size, std::move(held.owner));
+    }
     return {};  // no packet in the answer (a reset's answer, for one)
 }
 
@@ -112,21 +116,18 @@ void TDCOMConnection::Connect() {
     server_ = std::move(server);
 }
 
-std::vector<uint8_t> TDCOMConnection::GetRecords(const std::string& provider, long count, long& recsOut, long options,
-                                                 const std::string& commandText, TRemoteParams params,
-                                                 std::vector<uint8_t> spare) {
+PacketBytes TDCOMConnection::GetRecords(const std::string& provider, long count, long& recsOut, long options,
+                                        const std::string& commandText, TRemoteParams params) {
     Connect();
     ComPtr<IAppServer> appServer;
     if (SUCCEEDED(server_.As(appServer, IID_IAppServer)) && appServer)
-        return GetRecordsThroughVtable(appServer.Get(), provider, count, recsOut, options, commandText, params,
-                                       std::move(spare));
-    return GetRecordsThroughDispatch(provider, count, recsOut, options, commandText, params, std::move(spare));
+        return GetRecordsThroughVtable(appServer.Get(), provider, count, recsOut, options, commandText, params);
+    return GetRecordsThroughDispatch(provider, count, recsOut, options, commandText, params);
 }
 
-std::vector<uint8_t> TDCOMConnection::GetRecordsThroughVtable(IAppServer* server, const std::string& provider,
-                                                              long count, long& recsOut, long options,
-                                                              const std::string& commandText, TRemoteParams params,
-                                                              std::vector<uint8_t> spare) {
+PacketBytes TDCOMConnection::GetRecordsThroughVtable(IAppServer* server, const std::string& provider, long count,
+                                                     long& recsOut, long options, const std::string& commandText,
+                                                     TRemoteParams params) {
     BStr providerName = BStr::FromAnsi(provider);
     BStr command = BStr::FromAnsi(commandText);
     Variant paramsValue = params == TRemoteParams::Null ? Variant::Null() : Variant();
@@ -138,13 +139,12 @@ std::vector<uint8_t> TDCOMConnection::GetRecordsThroughVtable(IAppServer* server
                                        ownerData.Get(), result.Get());
     if (FAILED(hr)) throw Exception(VtableFailureText(server, hr));
     recsOut = recs;
-    return PacketBytes(result, std::move(spare));
+    return AnswerBytes(result);
 }
 
-std::vector<uint8_t> TDCOMConnection::GetRecordsThroughDispatch(const std::string& provider, long count,
-                                                                long& recsOut, long options,
-                                                                const std::string& commandText,
-                                                                TRemoteParams params, std::vector<uint8_t> spare) {
+PacketBytes TDCOMConnection::GetRecordsThroughDispatch(const std::string& provider, long count, long& recsOut,
+                                                       long options, const std::string& commandText,
+                                                       TRemoteParams params) {
     Variant providerName = Variant::FromAnsi(provider);
     Variant countValue = Variant::FromInt(count);
     Variant optionsValue = Variant::FromInt(options);
@@ -175,7 +175,7 @@ std::vector<uint8_t> TDCOMConnection::GetRecordsThroughDispatch(const std::strin
     }
     if (FAILED(hr)) ThrowComError(hr);
     recsOut = recs;
-    return PacketBytes(result, std::move(spare));
+    return AnswerBytes(result);
 }
 
 bool TDCOMConnection::ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) {

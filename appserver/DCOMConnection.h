@@ -35,9 +35,8 @@ public:
     // The server object (nullptr while not connected).
     IDispatch* AppServer() const { return server_.Get(); }
 
-    std::vector<uint8_t> GetRecords(const std::string& provider, long count, long& recsOut, long options,
-                                    const std::string& commandText, TRemoteParams params,
-                                    std::vector<uint8_t> spare = {}) override;
+    PacketBytes GetRecords(const std::string& provider, long count, long& recsOut, long options,
+                           const std::string& commandText, TRemoteParams params) override;
 
     bool ReadProperty(const std::string& name, const DefinitionValue& value, TReader& reader) override;
     void Loaded() override;
@@ -45,12 +44,11 @@ public:
 private:
     void Connect();
     CLSID ServerClassId() const;
-    std::vector<uint8_t> GetRecordsThroughVtable(struct IAppServer* server, const std::string& provider, long count,
-                                                 long& recsOut, long options, const std::string& commandText,
-                                                 TRemoteParams params, std::vector<uint8_t> spare);
-    std::vector<uint8_t> GetRecordsThroughDispatch(const std::string& provider, long count, long& recsOut,
-                                                   long options, const std::string& commandText,
-                                                   TRemoteParams params, std::vector<uint8_t> spare);
+    PacketBytes GetRecordsThroughVtable(struct IAppServer* server, const std::string& provider, long count,
+                                        long& recsOut, long options, const std::string& commandText,
+                                        TRemoteParams params);
+    PacketBytes GetRecordsThroughDispatch(const std::string& provider, long count, long& recsOut, long options,
+                                          const std::string& commandText, TRemoteParams params);
 
     std::string serverGuid_;
     std::string serverName_;

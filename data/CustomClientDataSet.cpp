@@ -17,7 +17,6 @@ namespace {
 constexpr long kAllRecords = -1;
 constexpr long kMetadataOption = 1;
 constexpr long kResetOption = 2;
-constexpr size_t kKeptSpareBytes = 16u << 20;  // above this a spare block is not kept needlessly large
 
 }  // namespace
 
@@ -51,10 +50,7 @@ void TCustomClientDataSet::InternalOpen() {
         }
         LoadPacket();
     } catch (...) {
-        order_.clear();
-        addedRows_.clear();
-        changedRows_.clear();
-        rowChanged_.clear();
+        ForgetRows();
         for (TField* field : FieldList()) BindField(field, -1);
         DestroyColumnFields();
         if (openedFromProvider_) {
@@ -69,16 +65,14 @@ void TCustomClientDataSet::InternalOpen() {
 DataPacket TCustomClientDataSet::FetchFromProvider() {
     noResetCall_ = false;
     long recsOut = 0;
-    std::vector<uint8_t> bytes = remoteServer_->GetRecords(providerName_, kAllRecords, recsOut, kMetadataOption,
-                                                           commandText_, TRemoteParams::Null, std::move(spareBytes_));
-    // A much smaller packet in the memory of a huge one would keep the huge block for good.
-    if (bytes.capacity() > kKeptSpareBytes && bytes.capacity() > 4 * bytes.size()) bytes.shrink_to_fit();
-    DataPacket packet = DataPacket::Decode(std::move(bytes));
+    DataPacket packet = DataPacket::Decode(
+        remoteServer_->GetRecords(providerName_, kAllRecords, recsOut, kMetadataOption, commandText_, TRemoteParams::Null));
     noResetCall_ = packet.Param(kNoResetCallParam).value_or(0) != 0;
     return packet;
 }
 
 void TCustomClientDataSet::LoadPacket() {
+    ansiTexts_.Clear();
     order_.resize(packet_.RowCount());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
     addedRows_.clear();
@@ -122,14 +116,19 @@ void TCustomClientDataSet::MakeFieldsFromColumns() {
 void TCustomClientDataSet::InternalClose() {
     const bool owesReset = openedFromProvider_ && !noResetCall_ && !ClosingForDestruction();
     openedFromProvider_ = false;
-    order_.clear();
-    addedRows_.clear();
-    changedRows_.clear();
-    rowChanged_.clear();
-    // The packet's memory is kept for the next open, which is usually the next moment: a
-    // re-query closes and opens again.
-    if (!hasLocalData_) spareBytes_ = packet_.ReleaseBytes();
+    ForgetRows();
+    // The rows go with the close: a result of a million rows gives all its memory back at once.
+    if (!hasLocalData_) packet_ = DataPacket();
     if (owesReset) SendReset();
+}
+
+void TCustomClientDataSet::ForgetRows() {
+    ansiTexts_.Clear();
+    // Swapped with empty ones, so their memory goes too.
+    std::vector<uint32_t>().swap(order_);
+    std::vector<std::vector<TFieldValue>>().swap(addedRows_);
+    changedRows_ = {};
+    std::vector<bool>().swap(rowChanged_);
 }
 
 void TCustomClientDataSet::SendReset() {
@@ -142,11 +141,9 @@ void TCustomClientDataSet::SendReset() {
     }
 }
 
-std::vector<uint8_t> TCustomClientDataSet::Data() const {
-    return Active() ? packet_.Bytes() : std::vector<uint8_t>();
-}
+PacketBytes TCustomClientDataSet::Data() const { return Active() ? packet_.Bytes() : PacketBytes(); }
 
-void TCustomClientDataSet::SetData(const std::vector<uint8_t>& packet) {
+void TCustomClientDataSet::SetData(const PacketBytes& packet) {
     Close();
     if (packet.empty()) {
         hasLocalData_ = false;
@@ -175,7 +172,7 @@ TFieldValue TCustomClientDataSet::PacketValue(uint32_t row, int column) const {
     FieldType type = packet_.Columns()[c].type;
     if (IsFloatType(type)) return TFieldValue::Number(packet_.Float(row, c));
     if (IsIntegerType(type)) return TFieldValue::Number(packet_.Integer(row, c));
-    return TFieldValue::Text(AnsiFromUtf8(packet_.Text(row, c)));
+    return TFieldValue::Text(ansiTexts_.Text(row, static_cast<uint32_t>(c), packet_.Text(row, c)));
 }
 
 TFieldValue TCustomClientDataSet::InternalValue(int record, int fieldNo) const {
@@ -225,8 +222,10 @@ int TCustomClientDataSet::InternalLocate(const TField& field, const std::string&
         // one. Rows edited here hold ANSI text and are compared with the code page's lead bytes.
         const TextLocateKey packetKey(Utf8FromAnsi(text), partial, caseless, NoLeadBytes());
         if (RowsAreThePacketAsIs()) {
+            // The search box scans every row on every key: straight through the column.
+            const DataPacket::TextColumn values = packet_.TextColumnAt(column);
             for (size_t row = 0; row < order_.size(); ++row)
-                if (packetKey.Matches(packet_.Text(row, column))) return static_cast<int>(row);
+                if (packetKey.Matches(values[row])) return static_cast<int>(row);
             return -1;
         }
         std::optional<TextLocateKey> ansiKey;

@@ -14,13 +14,18 @@
 // empty; its result and failures ignored), except while it is destroyed and when the last packet
 // set NO_RESET_CALL.
 //
-// Data is the whole packet as received; SetData closes, takes a copy and opens on it (no
-// provider needed): the copy stays with the data set, so it reopens on it too.
+// The packet stays in the memory it was received in (the answer's byte array), held by the data
+// set while it is open and let go when it closes, so a closed data set holds no rows.
+//
+// Data is the whole packet as received; SetData closes, takes the packet (its bytes are shared,
+// never changed) and opens on it (no provider needed): it stays with the data set, so it
+// reopens on it too.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "data/AnsiTextCache.h"
 #include "data/DataPacket.h"
 #include "data/DataSet.h"
 
@@ -40,8 +45,9 @@ public:
     void SetCommandText(const std::string& text) { commandText_ = text; }
 
     // The packet's bytes while open (edits made here are not in it); empty while closed.
-    std::vector<uint8_t> Data() const;
-    void SetData(const std::vector<uint8_t>& packet);
+    PacketBytes Data() const;
+    void SetData(const PacketBytes& packet);
+    void SetData(std::vector<uint8_t> packet) { SetData(PacketBytes(std::move(packet))); }
     // The decoded packet the rows come from (valid while open).
     const DataPacket& Packet() const { return packet_; }
 
@@ -64,6 +70,8 @@ private:
     void BindFieldsToColumns();
     void MakeFieldsFromColumns();
     void SendReset();
+    // Drops the record order and the edits, and their memory.
+    void ForgetRows();
     TFieldValue PacketValue(uint32_t row, int column) const;
     bool RowIsStoredAsPacket(uint32_t row) const;
     bool RowsAreThePacketAsIs() const;
@@ -73,7 +81,7 @@ private:
     std::string commandText_;
 
     DataPacket packet_;
-    std::vector<uint8_t> spareBytes_;  // the memory of the last packet from the provider, for the next
+    mutable AnsiTextCache ansiTexts_;  // the packet's texts as read, converted once
     bool hasLocalData_ = false;     // SetData gave it a packet of its own
     bool openedFromProvider_ = false;
     bool noResetCall_ = false;

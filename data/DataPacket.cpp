@@ -161,43 +161,98 @@ std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"
 
 namespace {
 
-// Text bytes back to back: appends without zero-filling, short values copied in line.
-class TextBytes {
+// Bytes back to back in chunks. Growing never copies what is there and never holds an old and a
+// new block at once: memory touched for the first time is the dearest part of building a large
+// packet (a page fault per 4 KB), and doubling one block touches about twice the final size and
+// fragments a 32-bit address space. Each appended piece lies whole in one chunk, so the last
+// piece can be dropped and an array of fixed-size values never straddles two chunks. Chunks
+// start small (a packet of ten rows has 59 columns) and grow with the column, up to 1 MB.
+class ChunkedBytes {
 public:
-    void Append(const char* s, size_t n) {
-        if (capacity_ - size_ < n) Grow(n);
-        char* d = data_.get() + size_;
-        if (n <= 16) {
-            for (size_t i = 0; i < n; ++i) d[i] = s[i];
-        } else {
-            std::memcpy(d, s, n);
-        }
+    // Room for n more bytes in one piece; Commit(n) takes them.
+    char* Reserve(size_t n) {
+        if (static_cast<size_t>(limit_ - cursor_) >= n) return cursor_;
+        return NewPiece(n);
+    }
+    void Commit(size_t n) {
+        cursor_ += n;
         size_ += n;
     }
-    void Append(const char* s) { Append(s, std::strlen(s)); }
-    // Appends and tells whether the bytes were plain ASCII, in one pass.
-    bool AppendReportingAscii(const char* s, size_t n) {
-        if (capacity_ - size_ < n) Grow(n);
-        char* d = data_.get() + size_;
-        uint32_t high = 0;
-        size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            uint32_t w;
-            std::memcpy(&w, s + i, 4);
-            std::memcpy(d + i, &w, 4);
-            high |= w;
-        }
-        for (; i < n; ++i) {
-            d[i] = s[i];
-            high |= static_cast<uint8_t>(s[i]);
-        }
-        size_ += n;
-        return (high & 0x80808080u) == 0;
+    // Takes back the last piece appended (n bytes).
+    void Drop(size_t n) {
+        cursor_ -= n;
+        size_ -= n;
     }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    // Empty again, keeping the chunks.
+    void clear() {
+        for (Chunk& c : chunks_) c.used = 0;
+        current_ = 0;
+        size_ = 0;
+        cursor_ = limit_ = nullptr;
+        if (!chunks_.empty()) Enter(0);
+    }
+    template <typename Visit>
+    void ForEachPiece(Visit visit) const {
+        for (size_t i = 0; i < chunks_.size(); ++i) {
+            size_t used = i == current_ && cursor_ ? static_cast<size_t>(cursor_ - chunks_[i].data.get()) : chunks_[i].used;
+            if (used) visit(chunks_[i].data.get(), used);
+        }
+    }
+
+private:
+    static constexpr size_t kFirstChunk = 4096;
+    static constexpr size_t kLargestChunk = size_t(1) << 20;
+
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        size_t capacity = 0;
+        size_t used = 0;  // of chunks other than the current one
+    };
+
+    void Enter(size_t index) {
+        current_ = index;
+        cursor_ = chunks_[index].data.get();
+        limit_ = cursor_ + chunks_[index].capacity;
+    }
+
+    __attribute__((noinline)) char* NewPiece(size_t n) {
+        if (cursor_) chunks_[current_].used = static_cast<size_t>(cursor_ - chunks_[current_].data.get());
+        // A chunk kept from an earlier packet, when the next one has room.
+        if (cursor_ && current_ + 1 < chunks_.size() && chunks_[current_ + 1].capacity >= n) {
+            Enter(current_ + 1);
+            return cursor_;
+        }
+        size_t capacity = std::max(n, std::clamp(capacity_, kFirstChunk, kLargestChunk));
+        Chunk chunk;
+        chunk.data.reset(new char[capacity]);
+        chunk.capacity = capacity;
+        const size_t at = cursor_ ? current_ + 1 : 0;
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
+        capacity_ += capacity;
+        Enter(at);
+        return cursor_;
+    }
+
+    std::vector<Chunk> chunks_;
+    size_t current_ = 0;  // the chunk being filled
+    char* cursor_ = nullptr;
+    char* limit_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// The text of the rows being staged: one small block, reused batch after batch.
+class FlatBytes {
+public:
+    char* Reserve(size_t n) {
+        if (capacity_ - size_ < n) Grow(n);
+        return data_.get() + size_;
+    }
+    void Commit(size_t n) { size_ += n; }
     void Drop(size_t n) { size_ -= n; }
     const char* data() const { return data_.get(); }
     size_t size() const { return size_; }
-    size_t capacity() const { return capacity_; }
     void clear() { size_ = 0; }
 
 private:
@@ -213,14 +268,71 @@ private:
     size_t size_ = 0, capacity_ = 0;
 };
 
+// Appends and tells whether the bytes were plain ASCII, in one pass.
+template <typename Bytes>
+bool AppendReportingAscii(Bytes& out, const char* s, size_t n) {
+    char* d = out.Reserve(n);
+    uint32_t high = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t w;
+        std::memcpy(&w, s + i, 4);
+        std::memcpy(d + i, &w, 4);
+        high |= w;
+    }
+    for (; i < n; ++i) {
+        d[i] = s[i];
+        high |= static_cast<uint8_t>(s[i]);
+    }
+    out.Commit(n);
+    return (high & 0x80808080u) == 0;
+}
+
+template <typename Bytes>
+void Append(Bytes& out, const char* s, size_t n) {
+    char* d = out.Reserve(n);
+    if (n <= 16) {
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    } else {
+        std::memcpy(d, s, n);
+    }
+    out.Commit(n);
+}
+
+// Fixed-size values in chunks, for the same reasons.
+template <typename T>
+class ChunkedArray {
+public:
+    void push_back(T value) {
+        std::memcpy(bytes_.Reserve(sizeof(T)), &value, sizeof(T));
+        bytes_.Commit(sizeof(T));
+        ++count_;
+    }
+    void assign(size_t n, T value) {
+        clear();
+        for (size_t i = 0; i < n; ++i) push_back(value);
+    }
+    size_t size() const { return count_; }
+    size_t capacity() const { return bytes_.capacity(); }  // in bytes
+    void clear() {
+        bytes_.clear();
+        count_ = 0;
+    }
+    const ChunkedBytes& Bytes() const { return bytes_; }
+
+private:
+    ChunkedBytes bytes_;
+    size_t count_ = 0;
+};
+
 struct ColumnBuffer {
     Family family = Family::Text;
     bool hasValue = false;           // a non-null value was added
     std::vector<uint8_t> nulls;      // one bit per row
-    std::vector<uint32_t> offsets;   // text: one end offset per row (the leading 0 is implicit)
-    TextBytes text;                  // text: the values back to back
-    std::vector<double> floats;
-    std::vector<int32_t> integers;
+    ChunkedArray<uint32_t> offsets;  // text: one end offset per row (the leading 0 is implicit)
+    ChunkedBytes text;               // text: the values back to back
+    ChunkedArray<double> floats;
+    ChunkedArray<int32_t> integers;
 
     void Reset(Family f) {
         family = f;
@@ -236,8 +348,7 @@ struct ColumnBuffer {
         nulls.clear();
     }
     size_t Capacity() const {
-        return nulls.capacity() + 4 * offsets.capacity() + text.capacity() + 8 * floats.capacity() +
-               4 * integers.capacity();
+        return nulls.capacity() + offsets.capacity() + text.capacity() + floats.capacity() + integers.capacity();
     }
 };
 
@@ -245,7 +356,11 @@ struct ColumnBuffer {
 // is expensive (a page fault per 4 KB page, about 3 us on a virtual machine, and Wine returns
 // every large block to the system when it is freed), so a server that builds a packet per
 // request reuses the memory of the previous ones. Slot i serves column i, whose size is usually
-// like that of column i of the previous packet (the same texts come again and again).
+// like that of column i of the previous packet (the same texts come again and again); 192 MB
+// covers the buffers of a quarter of a million 59-column rows (measured: with 32 MB such a
+// result took 20% longer to build every time). A packet that was never finished (a failed query,
+// memory running out) gives its buffers back to the system, not to the pool, so a result too
+// big for the address space leaves nothing held behind.
 class BufferPool {
 public:
     static BufferPool& Instance() {
@@ -305,6 +420,24 @@ private:
 
 }  // namespace
 
+// A value of a row not yet moved into its column.
+struct StagedValue {
+    union {
+        double real;
+        int32_t whole;
+        uint32_t begin;  // text: where its bytes start in the staged text
+    };
+    uint32_t length;  // text: how many bytes
+    bool isNull;
+};
+
+// Rows are staged a batch at a time, row after row, and then moved into their columns one column
+// at a time. Writing each value straight into its column's buffers kept some 150 write streams
+// open at once (a text, an offset array and a null bitmap per column), and nearly every value
+// missed the cache; a batch of rows fits in the cache, and moving it fills each column's memory
+// in one sequential run.
+constexpr size_t kStagedRows = 128;
+
 struct PacketWriter::Impl {
     std::vector<PacketColumn> columns;
     std::vector<ColumnBuffer> buffers;
@@ -313,8 +446,47 @@ struct PacketWriter::Impl {
     size_t next = 0;        // the column the next Add* fills
     bool inRow = false;     // a row was begun (it is complete once next == columns)
     bool finished = false;
+    std::vector<StagedValue> staged;  // stagedRows rows of columns.size() values, row after row
+    FlatBytes stagedText;
+    size_t stagedRows = 0;
+    size_t movedRows = 0;  // rows already in the column buffers
 
-    ~Impl() { BufferPool::Instance().Give(buffers); }
+    StagedValue& Staged() { return staged[(stagedRows - 1) * buffers.size() + next]; }
+
+    // Moves the staged rows (all of them complete) into their columns.
+    void MoveStagedRows() {
+        const size_t columnCount = buffers.size();
+        for (size_t c = 0; c < columnCount; ++c) {
+            ColumnBuffer& b = buffers[c];
+            b.nulls.resize((movedRows + stagedRows + 7) / 8, 0);
+            const StagedValue* v = staged.data() + c;
+            for (size_t i = 0; i < stagedRows; ++i)
+                if (v[i * columnCount].isNull) b.nulls[(movedRows + i) >> 3] |= uint8_t(1u << ((movedRows + i) & 7));
+            switch (b.family) {
+                case Family::Text:
+                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
+                        if (!v->isNull) Append(b.text, stagedText.data() + v->begin, v->length);
+                        b.offsets.push_back(static_cast<uint32_t>(b.text.size()));
+                    }
+                    if (b.text.size() > std::numeric_limits<uint32_t>::max())
+                        throw Exception("PacketWriter: the text of column " + Quoted(columns[c].name) + " exceeds 4 GB");
+                    break;
+                case Family::Float:
+                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) b.floats.push_back(v->isNull ? 0.0 : v->real);
+                    break;
+                case Family::Integer:
+                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) b.integers.push_back(v->isNull ? 0 : v->whole);
+                    break;
+            }
+        }
+        movedRows += stagedRows;
+        stagedRows = 0;
+        stagedText.clear();
+    }
+
+    ~Impl() {
+        if (finished) BufferPool::Instance().Give(buffers);
+    }
 
     void CheckOpen() const {
         if (finished) throw Exception("PacketWriter: the packet is already finished");
@@ -380,8 +552,9 @@ void PacketWriter::SetColumn(size_t index, PacketColumn column) {
         if (b.hasValue)
             throw Exception("PacketWriter: column " + Quoted(impl_->columns[index].name) +
                             " already holds values and cannot become " + FieldTypeName(column.type));
-        // Only nulls so far: lay them out again for the new family.
-        size_t filled = impl_->rows - ((impl_->inRow && index >= impl_->next) ? 1 : 0);  // values so far
+        // Only nulls so far: lay those already in the column out again for the new family (the
+        // staged ones move in as the new family's).
+        const size_t filled = impl_->movedRows;
         b.Reset(family);
         if (family == Family::Text) b.offsets.assign(filled, 0);
         else if (family == Family::Float) b.floats.assign(filled, 0.0);
@@ -404,8 +577,9 @@ void PacketWriter::BeginRow() {
     if (w.buffers.empty()) throw Exception("PacketWriter: a packet without columns has no rows");
     w.CheckRowComplete();
     if (w.rows >= std::numeric_limits<uint32_t>::max()) throw Exception("PacketWriter: too many rows");
-    if (w.rows % 8 == 0)
-        for (ColumnBuffer& b : w.buffers) b.nulls.push_back(0);
+    if (w.stagedRows == kStagedRows) w.MoveStagedRows();
+    ++w.stagedRows;
+    if (w.staged.size() < w.stagedRows * w.buffers.size()) w.staged.resize(w.stagedRows * w.buffers.size());
     ++w.rows;
     w.next = 0;
     w.inRow = true;
@@ -413,50 +587,55 @@ void PacketWriter::BeginRow() {
 
 void PacketWriter::AddNull() {
     Impl& w = *impl_;
-    ColumnBuffer& b = w.Slot();
-    size_t row = w.rows - 1;
-    b.nulls[row / 8] |= uint8_t(1u << (row % 8));
-    switch (b.family) {
-        case Family::Text: b.offsets.push_back(static_cast<uint32_t>(b.text.size())); break;
-        case Family::Float: b.floats.push_back(0.0); break;
-        case Family::Integer: b.integers.push_back(0); break;
-    }
+    w.Slot();
+    w.Staged().isNull = true;
     ++w.next;
 }
 
 void PacketWriter::AddText(std::string_view utf8) {
-    ColumnBuffer& b = impl_->Next(Family::Text);
+    Impl& w = *impl_;
+    ColumnBuffer& b = w.Next(Family::Text);
+    FlatBytes& text = w.stagedText;
+    const size_t begin = text.size();
     const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
-    if (!b.text.AppendReportingAscii(utf8.data(), utf8.size()) && FirstInvalidUtf8(p, utf8.size()) != utf8.size()) {
+    if (!AppendReportingAscii(text, utf8.data(), utf8.size()) && FirstInvalidUtf8(p, utf8.size()) != utf8.size()) {
         // Ill-formed input: every byte that starts no well-formed sequence becomes U+FFFD.
-        b.text.Drop(utf8.size());
+        text.Drop(utf8.size());
         size_t i = 0;
         while (i < utf8.size()) {
             size_t len = Utf8SequenceLength(p + i, utf8.size() - i);
-            if (len == 0) { b.text.Append("\xEF\xBF\xBD"); i += 1; }
-            else { b.text.Append(utf8.data() + i, len); i += len; }
+            if (len == 0) { Append(text, "\xEF\xBF\xBD", 3); i += 1; }
+            else { Append(text, utf8.data() + i, len); i += len; }
         }
     }
-    if (b.text.size() > std::numeric_limits<uint32_t>::max())
-        throw Exception("PacketWriter: the text of column " + Quoted(impl_->columns[impl_->next].name) +
-                        " exceeds 4 GB");
-    b.offsets.push_back(static_cast<uint32_t>(b.text.size()));
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        throw Exception("PacketWriter: the text of column " + Quoted(w.columns[w.next].name) + " exceeds 4 GB");
+    StagedValue& v = w.Staged();
+    v.begin = static_cast<uint32_t>(begin);
+    v.length = static_cast<uint32_t>(text.size() - begin);
+    v.isNull = false;
     b.hasValue = true;
-    ++impl_->next;
+    ++w.next;
 }
 
 void PacketWriter::AddFloat(double value) {
-    ColumnBuffer& b = impl_->Next(Family::Float);
-    b.floats.push_back(value);
+    Impl& w = *impl_;
+    ColumnBuffer& b = w.Next(Family::Float);
+    StagedValue& v = w.Staged();
+    v.real = value;
+    v.isNull = false;
     b.hasValue = true;
-    ++impl_->next;
+    ++w.next;
 }
 
 void PacketWriter::AddInteger(int32_t value) {
-    ColumnBuffer& b = impl_->Next(Family::Integer);
-    b.integers.push_back(value);
+    Impl& w = *impl_;
+    ColumnBuffer& b = w.Next(Family::Integer);
+    StagedValue& v = w.Staged();
+    v.whole = value;
+    v.isNull = false;
     b.hasValue = true;
-    ++impl_->next;
+    ++w.next;
 }
 
 size_t PacketWriter::RowCount() const { return impl_->rows; }
@@ -474,17 +653,19 @@ public:
     void U16(uint16_t v) { StoreU16(out_ + pos_, v); pos_ += 2; }
     void U32(uint32_t v) { StoreU32(out_ + pos_, v); pos_ += 4; }
     void Text(const std::string& s) { U32(static_cast<uint32_t>(s.size())); Put(s.data(), s.size()); }
+    void Pieces(const ChunkedBytes& bytes) {
+        bytes.ForEachPiece([&](const char* data, size_t n) { Put(data, n); });
+    }
     template <typename T>
-    void Array(const std::vector<T>& values) {
+    void Array(const ChunkedArray<T>& values) {
         if (kLittleEndianHost) {
-            Put(values.data(), values.size() * sizeof(T));
-        } else {
-            for (T v : values) {
-                uint8_t raw[sizeof(T)];
-                std::memcpy(raw, &v, sizeof(T));
-                for (size_t i = 0; i < sizeof(T); ++i) U8(raw[sizeof(T) - 1 - i]);
-            }
+            Pieces(values.Bytes());
+            return;
         }
+        values.Bytes().ForEachPiece([&](const char* data, size_t n) {
+            for (size_t at = 0; at < n; at += sizeof(T))
+                for (size_t i = 0; i < sizeof(T); ++i) U8(static_cast<uint8_t>(data[at + sizeof(T) - 1 - i]));
+        });
     }
 
 private:
@@ -495,8 +676,10 @@ private:
 }  // namespace
 
 size_t PacketWriter::EncodedSize() const {
+    impl_->CheckOpen();
+    impl_->CheckRowComplete();
+    if (impl_->stagedRows) impl_->MoveStagedRows();
     const Impl& w = *impl_;
-    w.CheckOpen();
     uint64_t size = kHeaderSize;
     for (const PacketColumn& c : w.columns) size += 1 + 1 + 4 + 4 + c.name.size() + 4 + c.displayLabel.size();
     for (const PacketParam& p : w.params) size += 4 + p.name.size() + 4;
@@ -538,12 +721,12 @@ void PacketWriter::FinishInto(uint8_t* destination) {
         out.U32(static_cast<uint32_t>(p.value));
     }
     for (ColumnBuffer& b : w.buffers) {
-        out.Array(b.nulls);
+        out.Put(b.nulls.data(), b.nulls.size());
         switch (b.family) {
             case Family::Text:
                 out.U32(0);
                 out.Array(b.offsets);
-                out.Put(b.text.data(), b.text.size());
+                out.Pieces(b.text);
                 break;
             case Family::Float: out.Array(b.floats); break;
             case Family::Integer: out.Array(b.integers); break;
@@ -732,17 +915,12 @@ DataPacket& DataPacket::operator=(DataPacket&& o) noexcept {
     }
     return *this;
 }
-// The blocks hold offsets, not addresses, so a copy is a plain member-wise copy.
+// The blocks hold offsets, not addresses, and the bytes are shared, so a copy is a plain
+// member-wise copy.
 DataPacket::DataPacket(const DataPacket&) = default;
 DataPacket& DataPacket::operator=(const DataPacket&) = default;
 
-std::vector<uint8_t> DataPacket::ReleaseBytes() {
-    std::vector<uint8_t> bytes = std::move(bytes_);
-    *this = DataPacket();
-    return bytes;
-}
-
-DataPacket DataPacket::Decode(std::vector<uint8_t> bytes) {
+DataPacket DataPacket::Decode(PacketBytes bytes) {
     DataPacket packet;
     packet.bytes_ = std::move(bytes);
     DataPacketDecoder::Decode(packet);
@@ -771,7 +949,7 @@ namespace {
 
 bool DataPacket::IsNull(size_t row, size_t column) const {
     if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
-    return (bytes_[blocks_[column].nulls + (row >> 3)] >> (row & 7)) & 1;
+    return (bytes_.data()[blocks_[column].nulls + (row >> 3)] >> (row & 7)) & 1;
 }
 
 std::string_view DataPacket::Text(size_t row, size_t column) const {
@@ -782,6 +960,21 @@ std::string_view DataPacket::Text(size_t row, size_t column) const {
     uint32_t begin = LoadU32(offsets);
     uint32_t end = LoadU32(offsets + 4);
     return std::string_view(reinterpret_cast<const char*>(bytes_.data() + b.text + begin), end - begin);
+}
+
+DataPacket::TextColumn DataPacket::TextColumnAt(size_t column) const {
+    if (column >= blocks_.size()) BadIndex(0, column, rowCount_, blocks_.size());
+    const ColumnBlock& b = blocks_[column];
+    if (b.family != Family::Text) WrongFamily(columns_[column], Family::Text);
+    TextColumn view;
+    view.offsets_ = bytes_.data() + b.values;
+    view.text_ = reinterpret_cast<const char*>(bytes_.data() + b.text);
+    return view;
+}
+
+std::string_view DataPacket::TextColumn::operator[](size_t row) const {
+    const uint32_t begin = LoadU32(offsets_ + 4 * row);
+    return std::string_view(text_ + begin, LoadU32(offsets_ + 4 * row + 4) - begin);
 }
 
 double DataPacket::Float(size_t row, size_t column) const {

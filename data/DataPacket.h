@@ -5,8 +5,9 @@
 // parameters such as NO_RESET_CALL. Text is UTF-8 on the wire; the client converts it to the
 // process's ANSI code page as it reads values. No Win32 here: it builds natively too.
 //
-// A decoded packet keeps its rows in their encoded form and hands out values on request, so
-// loading 10,000 rows costs one validation pass, not one allocation per value.
+// A decoded packet keeps its rows in their encoded form, in the memory they arrived in (see
+// PacketBytes), and hands out values on request, so loading 10,000 rows costs one validation
+// pass, not one allocation per value and not a copy.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "data/FieldType.h"
+#include "data/PacketBytes.h"
 
 struct PacketColumn {
     std::string name;          // UTF-8
@@ -73,7 +75,8 @@ private:
 class DataPacket {
 public:
     DataPacket();
-    static DataPacket Decode(std::vector<uint8_t> bytes);
+    static DataPacket Decode(PacketBytes bytes);
+    static DataPacket Decode(std::vector<uint8_t> bytes) { return Decode(PacketBytes(std::move(bytes))); }
 
     const std::vector<PacketColumn>& Columns() const { return columns_; }
     size_t RowCount() const { return rowCount_; }
@@ -85,15 +88,26 @@ public:
     double Float(size_t row, size_t column) const;          // 0 for null
     int32_t Integer(size_t row, size_t column) const;       // 0 for null
 
-    // The encoded form, byte for byte as decoded (copying a packet to another data set).
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
-    // Hands the encoded bytes over and leaves the packet empty: a client that copies each new
-    // packet into the memory of its previous one spares the cost of fresh memory.
-    std::vector<uint8_t> ReleaseBytes();
+    // One text column's values for a scan over many rows (locate), read without the checks of
+    // the accessors: the column and its family were checked when the view was made, and the
+    // caller keeps the row below RowCount(). Valid while the packet lives.
+    class TextColumn {
+    public:
+        std::string_view operator[](size_t row) const;
+
+    private:
+        friend class DataPacket;
+        const uint8_t* offsets_ = nullptr;
+        const char* text_ = nullptr;
+    };
+    TextColumn TextColumnAt(size_t column) const;
+
+    // The encoded form, byte for byte as decoded (giving a packet to another data set shares it).
+    const PacketBytes& Bytes() const { return bytes_; }
 
 private:
     struct ColumnBlock;  // where one column's values lie inside bytes_
-    std::vector<uint8_t> bytes_;
+    PacketBytes bytes_;
     std::vector<PacketColumn> columns_;
     std::vector<PacketParam> params_;
     std::vector<ColumnBlock> blocks_;

@@ -48,18 +48,70 @@ Variant Variant::FromBytes(const uint8_t* data, size_t size) {
     return v;
 }
 
-std::vector<uint8_t> BytesFromVariant(const VARIANT& v, std::vector<uint8_t> into) {
-    const VARIANT* p = &v;
+namespace {
+
+SAFEARRAY* ByteArrayOf(const VARIANT* p) {
     if (p->vt == (VT_BYREF | VT_VARIANT) && p->pvarVal) p = p->pvarVal;
     SAFEARRAY* array = nullptr;
     if (p->vt == (VT_ARRAY | VT_UI1)) array = p->parray;
     else if (p->vt == (VT_BYREF | VT_ARRAY | VT_UI1) && p->pparray) array = *p->pparray;
     if (!array || ::SafeArrayGetDim(array) != 1 || ::SafeArrayGetElemsize(array) != 1)
         throw Exception("The data packet is missing or is not a byte array");
+    return array;
+}
+
+size_t ElementCount(SAFEARRAY* array) {
     LONG lower = 0, upper = -1;
     ::SafeArrayGetLBound(array, 1, &lower);
     ::SafeArrayGetUBound(array, 1, &upper);
-    const size_t size = upper >= lower ? static_cast<size_t>(upper - lower + 1) : 0;
+    return upper >= lower ? static_cast<size_t>(upper - lower + 1) : 0;
+}
+
+// Owns a byte array taken out of a variant, locked for reading while it lives.
+class LockedByteArray {
+public:
+    explicit LockedByteArray(SAFEARRAY* array) : array_(array) {
+        // On failure the array stays with the variant it came in.
+        if (FAILED(::SafeArrayAccessData(array_, &data_))) throw Exception("The data packet cannot be read");
+    }
+    ~LockedByteArray() {
+        ::SafeArrayUnaccessData(array_);
+        ::SafeArrayDestroy(array_);
+    }
+    LockedByteArray(const LockedByteArray&) = delete;
+    LockedByteArray& operator=(const LockedByteArray&) = delete;
+    const uint8_t* Data() const { return static_cast<const uint8_t*>(data_); }
+
+private:
+    SAFEARRAY* array_;
+    void* data_ = nullptr;
+};
+
+}  // namespace
+
+HeldBytes TakeBytesFromVariant(Variant& v) {
+    VARIANT* p = v.Get();
+    SAFEARRAY* array = ByteArrayOf(p);
+    HeldBytes held;
+    if (p->vt != (VT_ARRAY | VT_UI1)) {
+        auto copy = std::make_shared<std::vector<uint8_t>>(BytesFromVariant(*p));
+        held.data = copy->data();
+        held.size = copy->size();
+        held.owner = std::move(copy);
+        return held;
+    }
+    held.size = ElementCount(array);
+    auto locked = std::make_shared<LockedByteArray>(array);
+    p->vt = VT_EMPTY;  // the array is the owner's now
+    p->parray = nullptr;
+    held.data = locked->Data();
+    held.owner = std::move(locked);
+    return held;
+}
+
+std::vector<uint8_t> BytesFromVariant(const VARIANT& v, std::vector<uint8_t> into) {
+    SAFEARRAY* array = ByteArrayOf(&v);
+    const size_t size = ElementCount(array);
     into.clear();
     if (size > 0) {
         void* source = nullptr;

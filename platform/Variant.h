@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -39,3 +40,14 @@ private:
 // time costs a page fault per 4 KB, so a caller that receives packet after packet hands in the
 // memory of the previous one.
 std::vector<uint8_t> BytesFromVariant(const VARIANT& v, std::vector<uint8_t> into = {});
+
+// The bytes of a VT_ARRAY|VT_UI1 variant left where they are: the array is taken out of `v`
+// (which is empty afterwards) and stays locked and alive until the last copy of `owner` goes,
+// which destroys it. A byte array behind VT_BYREF belongs to someone else and is copied.
+// Throws Exception as BytesFromVariant does.
+struct HeldBytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    std::shared_ptr<const void> owner;
+};
+HeldBytes TakeBytesFromVariant(Variant& v);

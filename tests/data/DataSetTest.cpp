@@ -103,27 +103,43 @@ TEST_F(ProductList, OpenAsksForEveryRowAndCloseSendsTheReset) {
     EXPECT_EQ(reset.params, TRemoteParams::Empty);
 }
 
-TEST_F(ProductList, AReQueryTakesThePreviousPacketsMemoryButDoesNotKeepAHugeBlock) {
-    auto manyRows = [](size_t count, size_t nameLength) {
-        std::vector<Row> rows;
-        for (size_t i = 0; i < count; ++i)
-            rows.push_back({std::to_string(i), std::string(nameLength, 'n'), 1.0, static_cast<int>(i)});
-        return rows;
-    };
-    OpenWith(manyRows(2000, 100));
-    const uint8_t* first = products->Packet().Bytes().data();
-    products->Close();
-    OpenWith(manyRows(1000, 100));
-    EXPECT_EQ(products->Packet().Bytes().data(), first) << "the smaller packet went into the memory of the larger";
-    EXPECT_EQ(products->RecordCount(), 1000);
-    EXPECT_EQ(prodId->AsString(), "0");
-
-    products->Close();
-    OpenWith(manyRows(60000, 300));  // about 19 MB
-    products->Close();
+TEST_F(ProductList, HoldsTheAnswersBytesWhereTheyAreUntilItCloses) {
     OpenWith(kFourProducts);
-    EXPECT_LT(products->Packet().Bytes().capacity(), size_t{1} << 20) << "a few rows do not hold 19 MB";
-    EXPECT_EQ(products->RecordCount(), 4);
+    ASSERT_EQ(server->answered.size(), 1u);
+    {
+        auto answer = server->answered[0].lock();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(products->Packet().Bytes().data(), answer->data()) << "the rows were copied";
+    }
+    EXPECT_EQ(prodName->AsString(), "Apple");
+    products->Close();
+    EXPECT_TRUE(server->answered[0].expired()) << "a closed data set still holds its rows";
+
+    // An answer that cannot be bound is let go with the failed open.
+    server->Answer(BuildPacket({PacketColumn{"OTHER", FieldType::String, 5, false, ""}}, {}));
+    EXPECT_THROW(products->Open(), Exception);
+    EXPECT_TRUE(server->answered.back().expired());
+}
+
+TEST_F(ProductList, TextsReadAgainAndAgainComeOutRightWhateverTheOrder) {
+    // More cells than the converted texts kept, read in orders that make cells share a slot:
+    // every read must give the cell's own text, converted to the code page.
+    const int kRows = 3000;
+    std::vector<Row> rows;
+    auto name = [](int i) { return std::string(u8"蘋果汁") + std::to_string(i) + (i % 3 ? u8"號" : ""); };
+    for (int i = 0; i < kRows; ++i) rows.push_back({std::to_string(i), i % 7 ? Cell(name(i)) : Cell(), 1.0, i});
+    OpenWith(rows);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 0; k < kRows; ++k) {
+            const int i = pass == 0 ? k : pass == 1 ? kRows - 1 - k : (k * 1024) % kRows;
+            ASSERT_EQ(products->DisplayTextAt(i, prodName->Index()), i % 7 ? Ansi(name(i).c_str()) : "") << "row " << i;
+            ASSERT_EQ(products->DisplayTextAt(i, prodId->Index()), std::to_string(i));
+        }
+    }
+    products->Close();
+    std::vector<Row> others = {{std::string("X"), std::string(u8"統一"), 1.0, 1}};
+    OpenWith(others);
+    EXPECT_EQ(products->DisplayTextAt(0, prodName->Index()), Ansi(u8"統一")) << "a new packet reads its own texts";
 }
 
 TEST_F(ProductList, NoResetAfterNoResetCallOrWhileDestroyed) {

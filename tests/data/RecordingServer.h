@@ -2,6 +2,7 @@
 // An in-process remote server for the data layer's tests: it records every AS_GetRecords
 // request and answers each open with the next prepared packet (or refuses it).
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,8 @@ public:
     void Answer(std::vector<uint8_t> packet) { answers_.push_back({std::move(packet), false, {}}); }
     void Refuse(std::string description) { answers_.push_back({{}, true, std::move(description)}); }
 
-    std::vector<uint8_t> GetRecords(const std::string& provider, long count, long& recsOut, long options,
-                                    const std::string& commandText, TRemoteParams params,
-                                    std::vector<uint8_t> spare = {}) override {
+    PacketBytes GetRecords(const std::string& provider, long count, long& recsOut, long options,
+                           const std::string& commandText, TRemoteParams params) override {
         requests.push_back({provider, count, options, commandText, params});
         if (options == 2) return {};  // the reset
         if (answers_.empty()) throw Exception("no answer prepared");
@@ -35,8 +35,11 @@ public:
         answers_.pop_front();
         if (next.refused) throw Exception(next.description);
         recsOut = static_cast<long>(DataPacket::Decode(next.packet).RowCount());
-        spare.assign(next.packet.begin(), next.packet.end());  // as the real connection copies it in
-        return spare;
+        // Memory of the answer's own, as the real connection hands over the answer's byte array;
+        // `answered` sees it go.
+        auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(next.packet));
+        answered.push_back(bytes);
+        return PacketBytes(bytes->data(), bytes->size(), bytes);
     }
 
     bool LastIsReset() const { return !requests.empty() && requests.back().options == 2; }
@@ -47,6 +50,8 @@ public:
     }
 
     std::vector<RecordedRequest> requests;
+    // The memory of every packet answered, watched: expired once no one holds it.
+    std::vector<std::weak_ptr<const std::vector<uint8_t>>> answered;
 
 private:
     struct Prepared {

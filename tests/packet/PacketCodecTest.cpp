@@ -1,6 +1,9 @@
 // The data packet codec: what goes in comes out exactly, and damaged input fails clearly.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -281,6 +284,29 @@ TEST(PacketCodec, WriterColumnCanChangeWhileOnlyNulls) {
     EXPECT_EQ(p.Integer(1, 1), 42);
 }
 
+TEST(PacketCodec, AColumnTypedByItsFirstValueAfterManyNullRows) {
+    // The server types an expression column by its first value, which may come after hundreds
+    // of null rows; the rows before it read as nulls of the new type, the rows after as values.
+    for (int firstValue : {1, 127, 128, 129, 300, 1000}) {
+        PacketWriter w({Column("ID", FieldType::String, 8), Column("X", FieldType::String, 1)});
+        for (int r = 0; r < 1200; ++r) {
+            w.BeginRow();
+            w.AddText("K" + std::to_string(r));
+            if (r == firstValue) w.SetColumn(1, Column("X", FieldType::Integer));
+            if (r < firstValue || r % 5 == 0) w.AddNull();
+            else w.AddInteger(r);
+        }
+        DataPacket p = DataPacket::Decode(w.Finish());
+        ASSERT_EQ(p.Columns()[1].type, FieldType::Integer) << firstValue;
+        for (int r = 0; r < 1200; ++r) {
+            const bool null = r < firstValue || r % 5 == 0;
+            ASSERT_EQ(p.Text(r, 0), "K" + std::to_string(r)) << firstValue;
+            ASSERT_EQ(p.IsNull(r, 1), null) << firstValue << " row " << r;
+            ASSERT_EQ(p.Integer(r, 1), null ? 0 : r) << firstValue << " row " << r;
+        }
+    }
+}
+
 TEST(PacketCodec, WriterRepairsIllFormedUtf8) {
     PacketWriter w({Column("T", FieldType::String, 10)});
     w.BeginRow(); w.AddText(std::string("a\xFF" "b\xE4\xB8", 5));  // stray byte, cut-off character
@@ -417,18 +443,30 @@ TEST(PacketCodec, FinishIntoCallersMemoryGivesTheSameBytes) {
     EXPECT_THROW(w.FinishInto(mine.data()), Exception);  // spent
 }
 
-TEST(PacketCodec, ReleaseBytesLeavesAnEmptyPacket) {
+TEST(PacketCodec, APacketReadsItsBytesWhereTheyAreAndLetsThemGoWithItsLastCopy) {
     std::vector<uint8_t> original = SmallPacket();
-    DataPacket p = DataPacket::Decode(original);
-    std::vector<uint8_t> bytes = p.ReleaseBytes();
-    EXPECT_EQ(bytes, original);
-    EXPECT_EQ(p.RowCount(), 0u);
-    EXPECT_TRUE(p.Columns().empty());
-    EXPECT_THROW(p.Text(0, 0), Exception);
-    // The memory serves the next packet.
-    bytes.assign(original.begin(), original.end());
-    DataPacket again = DataPacket::Decode(std::move(bytes));
-    EXPECT_EQ(again.Text(2, 0), "中");
+    auto memory = std::make_shared<std::vector<uint8_t>>(original);
+    std::weak_ptr<std::vector<uint8_t>> watch = memory;
+    const uint8_t* where = memory->data();
+    std::optional<DataPacket> p = DataPacket::Decode(PacketBytes(where, memory->size(), memory));
+    memory.reset();
+    EXPECT_EQ(p->Bytes().data(), where);  // not copied
+    EXPECT_EQ(p->Text(2, 0), "中");
+    std::optional<DataPacket> copy = *p;
+    EXPECT_EQ(copy->Bytes().data(), where);  // copies share the bytes
+    p.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(copy->Bytes(), original);
+    copy.reset();
+    EXPECT_TRUE(watch.expired());
+
+    // Damaged bytes are refused and let go at once.
+    auto damaged = std::make_shared<std::vector<uint8_t>>(original.begin(), original.end() - 1);
+    watch = damaged;
+    PacketBytes bytes(damaged->data(), damaged->size(), damaged);
+    damaged.reset();
+    EXPECT_THROW(DataPacket::Decode(std::move(bytes)), Exception);
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(PacketCodec, WritersAliveAtOnceAndOneAfterAnotherStayApart) {

@@ -1,18 +1,20 @@
 // databench ROWS=DB.db...: for each database and each query text of the dialog, the time
 //   sqlite  SQLite alone: prepare, step every row and read every value (read-only connection
 //           with the server's settings)
-//   path    the whole data path: AS_GetRecords through COM on OmbrixServer.dll (SQLite, packet
-//           encoding, the SAFEARRAY), the client's copy of the bytes and DataPacket::Decode
-//   reuse   the same path with a client that copies each packet into the memory of its previous
-//           one (DataPacket::ReleaseBytes) instead of fresh memory (BytesFromVariant)
+//   path    the whole data path as the client takes it: AS_GetRecords through COM on
+//           OmbrixServer.dll (SQLite, packet encoding, the SAFEARRAY), the array taken over where
+//           it lies (TakeBytesFromVariant) and DataPacket::Decode
+//   copy    the same path with a client that copies the bytes out of the array first
+//           (BytesFromVariant), for comparison
 //   again   the path for the same text sent a second time in a row (the server's last result)
 //   engine  the server's engine alone in this process (SQLite and the packet encoding)
 //   decode  DataPacket::Decode of the packet alone
 // and the ratio path / sqlite. The server answers the dialog's prefix texts from an index where
 // one serves, so for those path can be below sqlite, which runs each text as written. Before each
-// timed path run another text goes to the same provider, so that path never reuses a last result. The machine may be busy with other work, so sqlite and path runs
-// alternate and each figure is the best of its runs. The server DLL beside this program is copied with its own
-// settings file (a request log only with --log) into a temporary folder and registered for this process only.
+// timed path run another text goes to the same provider, so that path never reuses a last result.
+// The machine may be busy with other work, so sqlite and path runs alternate and each figure is
+// the best of its runs. The server DLL beside this program is copied with its own settings file
+// (a request log only with --log) into a temporary folder and registered for this process only.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -26,16 +28,17 @@
 #include <string>
 #include <vector>
 
+#include "protocol/IAppServer.h"
 #include "data/DataPacket.h"
 #include "platform/BStr.h"
 #include "platform/CodePage.h"
 #include "platform/ComPtr.h"
 #include "platform/Exception.h"
 #include "platform/Variant.h"
-#include "protocol/IAppServer.h"
 #include "server/QueryEngine.h"
 #include "server/ServerIds.h"
 #include "server/SqlText.h"
+#include "tools/dialogbench/ServerCopy.h"
 
 namespace {
 
@@ -100,14 +103,6 @@ double Time(int repeat, const std::function<void()>& f) {
     return best;
 }
 
-std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return Folder(path);
-}
-
 void Check(bool ok, const std::string& what) {
     if (!ok) throw Exception(what);
 }
@@ -141,46 +136,10 @@ long SqliteOnly(sqlite3* db, const std::string& sql) {
 struct Result {
     long rows = 0;
     size_t bytes = 0;
-    double sqlite = 0, path = 0, again = 0, reuse = 0, engine = 0, decode = 0;
+    double sqlite = 0, path = 0, again = 0, copy = 0, engine = 0, decode = 0;
 };
 
-class ServerCopy {
-public:
-    ServerCopy(const std::wstring& database, const std::wstring& folder, const std::string& requestLog) {
-        dll_ = folder + L"OmbrixServer.dll";
-        Check(::CopyFileW((ProgramFolder() + L"OmbrixServer.dll").c_str(), dll_.c_str(), FALSE),
-              "cannot copy OmbrixServer.dll (build the server beside databench.exe)");
-        std::string ini = "[Server]\r\nDatabase=" + Utf8FromWide(database) + "\r\nRequestLog=" + requestLog + "\r\n";
-        HANDLE f = ::CreateFileW((folder + L"OmbrixServer.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        Check(f != INVALID_HANDLE_VALUE, "cannot write the settings file");
-        DWORD written = 0;
-        ::WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-        ::CloseHandle(f);
-        module_ = ::LoadLibraryW(dll_.c_str());
-        Check(module_ != nullptr, "cannot load the server copy");
-        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-        auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
-        Check(get && SUCCEEDED(get(CLSID_OmbrixCore, IID_IClassFactory, factory_.OutVoid())), "no class object");
-        Check(SUCCEEDED(::CoRegisterClassObject(CLSID_OmbrixCore, factory_.Get(), CLSCTX_INPROC_SERVER,
-                                                REGCLS_MULTIPLEUSE, &cookie_)),
-              "CoRegisterClassObject failed");
-    }
-    ~ServerCopy() {
-        ::CoRevokeClassObject(cookie_);
-        factory_.Reset();
-        ::FreeLibrary(module_);
-        ::DeleteFileW(dll_.c_str());
-    }
-
-private:
-    std::wstring dll_;
-    HMODULE module_ = nullptr;
-    ComPtr<IClassFactory> factory_;
-    DWORD cookie_ = 0;
-};
-
-void Bench(long tableRows, const std::wstring& database, int repeat, const std::string& requestLog) {
+void Bench(long tableRows, const std::wstring& database, int repeat, const std::wstring& requestLog) {
     std::vector<Text> texts = Texts();
     std::vector<Result> results(texts.size());
     const std::string db8 = Utf8FromWide(database);
@@ -191,10 +150,7 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
           "cannot open " + db8);
     sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
                  nullptr, nullptr);
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"databench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    ::CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring folder = ServerCopyFolder(L"databench-");
     {
         ServerCopy copy(database, folder, requestLog);
         ComPtr<IAppServer> server;
@@ -211,27 +167,20 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
                 HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
                                                    command.Get(), params.Get(), owner.Get(), packet.Get());
                 Check(SUCCEEDED(hr), "AS_GetRecords failed for " + std::string(texts[i].label));
-                DataPacket decoded = DataPacket::Decode(BytesFromVariant(*packet.Get()));
+                HeldBytes held = TakeBytesFromVariant(packet);
+                DataPacket decoded = DataPacket::Decode(PacketBytes(held.data, held.size, std::move(held.owner)));
                 Check(static_cast<long>(decoded.RowCount()) == results[i].rows && recs == results[i].rows,
                       "row counts differ for " + std::string(texts[i].label));
                 results[i].bytes = decoded.Bytes().size();
             };
-            std::vector<uint8_t> kept;  // the reusing client's memory
-            auto reuseRun = [&] {
+            auto copyRun = [&] {
                 long recs = 0;
                 Variant params, owner, packet;
                 HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
                                                    command.Get(), params.Get(), owner.Get(), packet.Get());
-                Check(SUCCEEDED(hr) && packet.Type() == (VT_ARRAY | VT_UI1), "AS_GetRecords failed");
-                SAFEARRAY* array = packet.Get()->parray;
-                void* data = nullptr;
-                Check(SUCCEEDED(::SafeArrayAccessData(array, &data)), "SafeArrayAccessData failed");
-                const uint8_t* bytes = static_cast<const uint8_t*>(data);
-                kept.assign(bytes, bytes + array->rgsabound[0].cElements);
-                ::SafeArrayUnaccessData(array);
-                DataPacket decoded = DataPacket::Decode(std::move(kept));
+                Check(SUCCEEDED(hr), "AS_GetRecords failed");
+                DataPacket decoded = DataPacket::Decode(BytesFromVariant(*packet.Get()));
                 Check(static_cast<long>(decoded.RowCount()) == results[i].rows, "row counts differ");
-                kept = decoded.ReleaseBytes();
             };
             BStr other{std::wstring_view(L"SELECT 1")};
             auto forget = [&] {  // another text on the provider: its last result is not this one's
@@ -242,20 +191,19 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
             };
             sqliteRun();  // warm-up, and the row count the path is checked against
             pathRun();
-            reuseRun();
-            results[i].sqlite = results[i].path = results[i].again = results[i].reuse = 1e300;
+            copyRun();
+            results[i].sqlite = results[i].path = results[i].again = results[i].copy = 1e300;
             for (int k = 0; k < repeat; ++k) {
                 results[i].sqlite = std::min(results[i].sqlite, TimeOnce(sqliteRun));
                 forget();
                 results[i].path = std::min(results[i].path, TimeOnce(pathRun));
                 results[i].again = std::min(results[i].again, TimeOnce(pathRun));
                 forget();
-                results[i].reuse = std::min(results[i].reuse, TimeOnce(reuseRun));
+                results[i].copy = std::min(results[i].copy, TimeOnce(copyRun));
             }
         }
     }
     sqlite3_close(db);
-    ::DeleteFileW((folder + L"OmbrixServer.ini").c_str());
     ::RemoveDirectoryW(folder.c_str());
 
     // 3. The parts: the engine in this process, and decoding alone.
@@ -271,12 +219,12 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
 
     std::printf("\nPRODUCT with %ld rows (%s), best of %d runs, milliseconds\n", tableRows, db8.c_str(), repeat);
     std::printf("%-34s %8s %9s %9s %9s %7s %9s %9s %7s %9s %8s\n", "text", "rows", "packet KB", "sqlite", "path",
-                "ratio", "again", "reuse", "ratio", "engine", "decode");
+                "ratio", "again", "copy", "ratio", "engine", "decode");
     for (size_t i = 0; i < texts.size(); ++i) {
         const Result& r = results[i];
         std::printf("%-34s %8ld %9zu %9.2f %9.2f %6.2fx %9.2f %9.2f %6.2fx %9.2f %8.2f\n", texts[i].label, r.rows,
-                    r.bytes / 1024, r.sqlite, r.path, r.path / r.sqlite, r.again, r.reuse, r.reuse / r.sqlite,
-                    r.engine, r.decode);
+                    r.bytes / 1024, r.sqlite, r.path, r.path / r.sqlite, r.again, r.copy, r.copy / r.sqlite, r.engine,
+                    r.decode);
     }
     std::fflush(stdout);
 }
@@ -291,7 +239,7 @@ int main(int argc, char** argv) {
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
     int status = 0;
     int repeat = 5;
-    std::string requestLog;  // none
+    std::wstring requestLog;  // none
     try {
         for (int i = 1; i < argc; ++i) {
             std::string arg = argv[i];
@@ -300,7 +248,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (arg == "--log" && i + 1 < argc) {  // the server's request log, appended to
-                requestLog = argv[++i];
+                requestLog = WideFromAnsi(argv[++i]);
                 continue;
             }
             size_t eq = arg.find('=');

@@ -74,6 +74,78 @@ bool PressButton(HWND dialog, const std::string& captionUtf8) {
     return true;
 }
 
+namespace {
+
+struct ChildSearch {
+    const char* cls;
+    int width;
+    LONG style;
+    bool hiddenToo;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitChildShape(HWND wnd, LPARAM data) {
+    auto* search = reinterpret_cast<ChildSearch*>(data);
+    char cls[64] = {};
+    ::GetClassNameA(wnd, cls, sizeof cls);
+    RECT r;
+    ::GetWindowRect(wnd, &r);
+    if (lstrcmpiA(cls, search->cls) == 0 && (search->width == 0 || r.right - r.left == search->width) &&
+        (::GetWindowLongA(wnd, GWL_STYLE) & search->style) == search->style &&
+        (search->hiddenToo || ::IsWindowVisible(wnd))) {
+        search->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct BoxSearch {
+    HWND except;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitBox(HWND wnd, LPARAM data) {
+    auto* search = reinterpret_cast<BoxSearch*>(data);
+    char cls[16] = {};
+    ::GetClassNameA(wnd, cls, sizeof cls);
+    if (wnd != search->except && std::string(cls) == "#32770" && ::IsWindowVisible(wnd)) {
+        search->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK LongestStatic(HWND wnd, LPARAM data) {
+    char cls[16] = {};
+    ::GetClassNameA(wnd, cls, sizeof cls);
+    auto* longest = reinterpret_cast<std::string*>(data);
+    if (lstrcmpiA(cls, "Static") == 0) {
+        std::string text = TextOf(wnd);
+        if (text.size() > longest->size()) *longest = text;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindChild(HWND parent, const char* cls, int width, LONG style, bool hiddenToo) {
+    ChildSearch search{cls, width, style, hiddenToo};
+    ::EnumChildWindows(parent, VisitChildShape, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindMessageBox(HWND except) {
+    BoxSearch search{except};
+    ::EnumThreadWindows(::GetCurrentThreadId(), VisitBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string MessageBoxText(HWND box) {
+    std::string longest;
+    ::EnumChildWindows(box, LongestStatic, reinterpret_cast<LPARAM>(&longest));
+    return longest;
+}
+
 bool DialogSettled(HWND dialog) {
     if (!dialog || !::IsWindowVisible(dialog) || WaitsForPaint(dialog)) return false;
     std::vector<HWND> children;

@@ -12,6 +12,14 @@ HWND FindDialog(HWND host);
 HWND FindChildWithText(HWND parent, const std::string& utf8);
 // A left click in the middle of the button with that caption; false when there is none.
 bool PressButton(HWND dialog, const std::string& captionUtf8);
+// The first descendant of `parent` of window class `cls` (case ignored), `width` pixels wide
+// (any width for 0), that has every style bit of `style`; visible ones only unless `hiddenToo`.
+// The dialog's own controls all share one window class, so its controls are told apart by the
+// width the definition gives them.
+HWND FindChild(HWND parent, const char* cls, int width, LONG style = 0, bool hiddenToo = false);
+// A message box of this thread (a "#32770" window other than `except`) and its text.
+HWND FindMessageBox(HWND except);
+std::string MessageBoxText(HWND box);
 // True when the dialog is visible and neither it nor any visible descendant waits for a paint.
 bool DialogSettled(HWND dialog);
 

@@ -19,6 +19,38 @@ double LastFieldMs(const std::string& line) {
     return tab == std::string::npos ? 0.0 : std::strtod(line.c_str() + tab + 1, nullptr);
 }
 
+// The log escapes backslash, CR, LF and tab inside a field.
+std::string Unescaped(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        char c = field[++i];
+        out += c == 'r' ? '\r' : c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    }
+    return out;
+}
+
+// stamp, provider, count, options, command, outcome, ms
+RequestLogTail::Line ParseLine(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    RequestLogTail::Line parsed;
+    parsed.ms = LastFieldMs(line);
+    if (fields.size() < 7) return parsed;
+    parsed.provider = fields[1];
+    parsed.command = Unescaped(fields[4]);
+    const std::string& outcome = fields[5];
+    if (outcome.rfind("rows=", 0) == 0) parsed.rows = std::atol(outcome.c_str() + 5);
+    else if (outcome.rfind("error=", 0) == 0) parsed.error = Unescaped(outcome.substr(6));
+    return parsed;
+}
+
 }  // namespace
 
 RequestLogTail::RequestLogTail(std::string path) : path_(std::move(path)) {}
@@ -51,7 +83,8 @@ RequestLogTail::Added RequestLogTail::SinceMark() const {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         ++added.requests;
-        added.serverMs += LastFieldMs(line);
+        added.lines.push_back(ParseLine(line));
+        added.serverMs += added.lines.back().ms;
     }
     return added;
 }

@@ -1,0 +1,58 @@
+#include "tools/dialogbench/ServerCopy.h"
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "server/ServerIds.h"
+
+namespace {
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path, n);
+    return p.substr(0, p.find_last_of(L"\\/") + 1);
+}
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) throw Exception(what);
+}
+
+}  // namespace
+
+ServerCopy::ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog) {
+    dll_ = folder + L"OmbrixServer.dll";
+    ini_ = folder + L"OmbrixServer.ini";
+    Check(::CopyFileW((ProgramFolder() + L"OmbrixServer.dll").c_str(), dll_.c_str(), FALSE),
+          "cannot copy OmbrixServer.dll (build the server beside this program)");
+    std::string ini = "[Server]\r\nDatabase=" + Utf8FromWide(database) + "\r\n";
+    if (!requestLog.empty()) ini += "RequestLog=" + Utf8FromWide(requestLog) + "\r\n";
+    HANDLE f = ::CreateFileW(ini_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Check(f != INVALID_HANDLE_VALUE, "cannot write the settings file");
+    DWORD written = 0;
+    ::WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
+    ::CloseHandle(f);
+    module_ = ::LoadLibraryW(dll_.c_str());
+    Check(module_ != nullptr, "cannot load the server copy");
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
+    Check(get && SUCCEEDED(get(CLSID_OmbrixCore, IID_IClassFactory, factory_.OutVoid())), "no class object");
+    Check(SUCCEEDED(::CoRegisterClassObject(CLSID_OmbrixCore, factory_.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                            &cookie_)),
+          "CoRegisterClassObject failed");
+}
+
+ServerCopy::~ServerCopy() {
+    ::CoRevokeClassObject(cookie_);
+    factory_.Reset();
+    ::FreeLibrary(module_);
+    ::DeleteFileW(dll_.c_str());
+    ::DeleteFileW(ini_.c_str());
+}
+
+std::wstring ServerCopyFolder(const wchar_t* prefix) {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + prefix + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}

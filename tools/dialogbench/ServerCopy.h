@@ -1,0 +1,32 @@
+#pragma once
+// A copy of the reference server, registered for this process only: OmbrixServer.dll from
+// beside this program copied into a folder of its own with a settings file that names the
+// database (and a request log, when given), loaded, and its class object registered with
+// CoRegisterClassObject, so every CoCreateInstance of the server in this process gets the copy
+// whatever the machine's registration says. Benchmarks point the real dialog at any database
+// this way without touching the prefix's registration.
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "platform/ComPtr.h"
+
+class ServerCopy {
+public:
+    // Throws Exception when the copy cannot be made, loaded or registered.
+    ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog = {});
+    ~ServerCopy();
+    ServerCopy(const ServerCopy&) = delete;
+    ServerCopy& operator=(const ServerCopy&) = delete;
+
+private:
+    std::wstring dll_;
+    std::wstring ini_;
+    HMODULE module_ = nullptr;
+    ComPtr<IClassFactory> factory_;
+    DWORD cookie_ = 0;
+};
+
+// A new folder for a server copy in the temporary folder, named after this process.
+std::wstring ServerCopyFolder(const wchar_t* prefix);
