@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/Variant.h"
 #include "server/Module.h"
+#include "server/OdbcDatabase.h"
 #include "server/QueryEngine.h"
 #include "server/RequestLog.h"
 #include "server/ServerIds.h"
@@ -286,18 +287,19 @@ private:
     void GetRecords(std::wstring_view provider, long count, long* recsOut, long options, std::wstring_view command,
                     VARIANT* result);
     void ProviderNames(VARIANT* result);
-    ProductDatabase& Database();
+    QueryBackend& Database();
     // Runs a method for Invoke with its arguments in declaration order (missing ones null).
     void Call(const MethodSpec& method, std::vector<VARIANT*>& args, const DISPPARAMS& params, VARIANT* result);
 
     LONG refs_ = 1;
     ServerSettings settings_;
     RequestLog log_;
-    std::unique_ptr<ProductDatabase> db_;
+    std::unique_ptr<QueryBackend> db_;
 };
 
-ProductDatabase& AppServer::Database() {
+QueryBackend& AppServer::Database() {
     // Opened on first use, and tried again by each request until it opens.
+    if (!db_ && !settings_.connection.empty()) db_ = std::make_unique<OdbcDatabase>(Utf8FromWide(settings_.connection));
     if (!db_) db_ = std::make_unique<ProductDatabase>(Utf8FromWide(settings_.databasePath));
     return *db_;
 }

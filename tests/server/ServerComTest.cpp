@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
@@ -41,7 +42,7 @@ public:
         SampleDbOptions options;
         options.rows = kRows;
         MakeSampleDatabase(Utf8(folder_->Path() + L"products.db"), options);
-        WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\n");
+        WriteSettings(BackendSettings("requests.log"));
         module_ = ::LoadLibraryW(dll_.c_str());
         ASSERT_NE(module_, nullptr);
         using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
@@ -70,7 +71,20 @@ public:
 
 protected:
     static void WriteSettings(const std::string& text) { WriteTextFile(folder_->Path() + L"OmbrixServer.ini", text); }
-    void TearDown() override { WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\n"); }
+    void TearDown() override { WriteSettings(BackendSettings("requests.log")); }
+
+    // The settings of the backend under test: this folder's SQLite file, or the database of
+    // OMBRIX_TEST_CONNECTION (an ODBC connection string to a copy of the same sample rows).
+    static std::string Connection() {
+        const char* connection = std::getenv("OMBRIX_TEST_CONNECTION");
+        return connection ? connection : "";
+    }
+    static bool OverOdbc() { return !Connection().empty(); }
+    static std::string BackendSettings(const std::string& log) {
+        std::string text = "[Server]\r\nDatabase=products.db\r\nRequestLog=" + log + "\r\n";
+        if (OverOdbc()) text += "Connection=" + Connection() + "\r\n";
+        return text;
+    }
 
     // A new server object, created by COM through the registered class object.
     static ComPtr<IAppServer> NewServer() {
@@ -182,7 +196,9 @@ TEST_F(ServerTest, ProbeReturnsTenRowsWithTheProductColumns) {
 TEST_F(ServerTest, FirstAndSkipInAnyLetterCase) {
     ComPtr<IAppServer> server = NewServer();
     std::vector<std::string> all = Column0("SELECT * FROM PRODUCT LIMIT 3 OFFSET 2");
-    std::vector<std::string> ids = Column0("SELECT PROD_ID FROM PRODUCT LIMIT 3 OFFSET 2");
+    // Without ORDER BY the order is the database's: SQLite reads the one column from an index,
+    // PostgreSQL the table in its stored order (the test bed stores SQLite's row order).
+    std::vector<std::string> ids = OverOdbc() ? all : Column0("SELECT PROD_ID FROM PRODUCT LIMIT 3 OFFSET 2");
     for (const wchar_t* text : {L"select first 3 skip 2 * from PRODUCT", L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT;",
                                 L"  Select\r\n First 3\r\n sKiP 2 PROD_ID FROM PRODUCT -- note"}) {
         RecordsCall call = Open(server.Get(), L"DataSetProvider1", text);
@@ -255,8 +271,14 @@ TEST_F(ServerTest, GroupOfAnotherFieldAndANumericOne) {
     EXPECT_EQ(p.Columns()[0].size, int32_t(widest));  // two Chinese characters: 6 bytes of UTF-8
     EXPECT_EQ(widest, 6u);
 
+    // SQLite takes a prefix of a number's text; PostgreSQL has no SUBSTR of a number and says so.
     RecordsCall numeric = Open(server.Get(), L"DataSetProvider2",
                                L"SELECT SUBSTR(PACK1_QTY,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PACK1_QTY,1,1)");
+    if (OverOdbc()) {
+        EXPECT_TRUE(FAILED(numeric.hr));
+        EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), "ERROR: function substr(double precision, integer, integer) does not exist");
+        return;
+    }
     ASSERT_EQ(numeric.hr, S_OK);
     EXPECT_EQ(DataPacket::Decode(numeric.Bytes()).Columns()[0].type, FieldType::String);
 }
@@ -459,14 +481,26 @@ TEST_F(ServerTest, NamedArgumentsOfInvoke) {
     EXPECT_EQ(DataPacket::Decode(BytesFromVariant(*result.Get())).RowCount(), 4u);
 }
 
-TEST_F(ServerTest, RejectedSqlGivesSqlitesOwnMessage) {
+TEST_F(ServerTest, RejectedSqlGivesTheDatabasesOwnMessage) {
     ComPtr<IAppServer> server = NewServer();
-    for (const std::string& sql :
-         {std::string("SELECT * FROM NOPE"), std::string("SELECT SUBSTR(PROD_ID,1,) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,) ORDER BY 1"),
-          std::string("SELECT SUBSTR(PROD_ID,1,-) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,-)"),
-          std::string("SELECT * FROM PRODUCT\r\n WHERE 商品 = '1'\r\n"), std::string("SELECT * FROM PRODUCT WHERE PROD_ID = 'it''s"),
-          std::string("DELETE FROM PRODUCT")}) {
-        std::string expected = SqliteError(sql);
+    struct Case {
+        std::string sql;
+        std::string overOdbc;  // PostgreSQL's words through its driver; SQLite's come from SQLite
+    };
+    const Case cases[] = {
+        {"SELECT * FROM NOPE", "ERROR: relation \"nope\" does not exist"},
+        {"SELECT SUBSTR(PROD_ID,1,) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,) ORDER BY 1",
+         "ERROR: syntax error at or near \")\""},
+        {"SELECT SUBSTR(PROD_ID,1,-) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,-)",
+         "ERROR: syntax error at or near \")\""},
+        {"SELECT * FROM PRODUCT\r\n WHERE 商品 = '1'\r\n", "ERROR: column \"商品\" does not exist"},
+        {"SELECT * FROM PRODUCT WHERE PROD_ID = 'it''s", "ERROR: unterminated quoted string at or near \"'it''s\""},
+        // The free query runs as typed, on a session that cannot change anything.
+        {"DELETE FROM PRODUCT", "ERROR: cannot execute DELETE in a read-only transaction"},
+    };
+    for (const Case& c : cases) {
+        const std::string& sql = c.sql;
+        std::string expected = OverOdbc() ? c.overOdbc : SqliteError(sql);
         ASSERT_NE(expected, "(no error)") << sql;
         RecordsCall call = Open(server.Get(), L"DataSetProvider1", Wide(sql));
         EXPECT_TRUE(FAILED(call.hr)) << sql;
@@ -593,7 +627,7 @@ TEST_F(ServerTest, NoSettingsFileMeansProductsDbBesideTheDll) {
 
 TEST_F(ServerTest, TheLogShowsEachRequestAndReset) {
     std::wstring log = folder_->Path() + L"log-test.log";
-    WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=log-test.log\r\n");
+    WriteSettings(BackendSettings("log-test.log"));
     ComPtr<IAppServer> server = NewServer();
     const std::wstring probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
     const std::wstring free = L"SELECT * FROM PRODUCT\r\n WHERE PROD_ID = 'a\\b\t'\r\n";
@@ -625,7 +659,8 @@ TEST_F(ServerTest, TheLogShowsEachRequestAndReset) {
         {"DataSetProvider1", "-1", "1", "SELECT First 10 Skip 0 * FROM PRODUCT", "rows=10"},
         {"DataSetProvider1", "0", "2", "", "rows=0"},
         {"DataSetProvider1", "-1", "1", "SELECT * FROM PRODUCT\\r\\n WHERE PROD_ID = 'a\\\\b\\t'\\r\\n", "rows=0"},
-        {"DataSetProvider2", "-1", "1", "SELECT * FROM NOPE", "error=no such table: NOPE"},
+        {"DataSetProvider2", "-1", "1", "SELECT * FROM NOPE",
+         OverOdbc() ? "error=ERROR: relation \"nope\" does not exist" : "error=no such table: NOPE"},
         {"Nobody", "-1", "1", "SELECT 1", "error=Provider not found: Nobody"},
     };
     for (size_t i = 0; i < lines.size(); ++i) {
