@@ -125,3 +125,21 @@ pg_testbed_connection() {
     printf 'Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%s;Database=%s;Uid=till;Pwd=%s' \
         "$(cat "$dir/port")" "$name" "$(cat "$dir/password")"
 }
+
+# Run as a program: pg-testbed.sh start|stop|restart DIR [DONE_FILE]. A test under Wine starts it
+# through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
+# is over, with its exit status.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    command="${1:?usage: pg-testbed.sh start|stop|restart DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart DIR [DONE_FILE]}"
+    done_file="${3:-}"
+    status=0
+    case "$command" in
+        start) pg_testbed_start "$dir" >/dev/null 2>&1 || status=$? ;;
+        stop) pg_testbed_stop "$dir" || status=$? ;;
+        restart) pg_testbed_restart "$dir" >/dev/null 2>&1 || status=$? ;;
+        *) echo "pg-testbed: unknown command $command" >&2; status=2 ;;
+    esac
+    if [ -n "$done_file" ]; then echo "$status" >"$done_file.tmp" && mv "$done_file.tmp" "$done_file"; fi
+    exit "$status"
+fi

@@ -248,9 +248,12 @@ void OdbcDatabase::MakeSessionReadOnly() {
 void OdbcDatabase::Fail(short handleType, void* handle) {
     std::vector<Diagnostic> diagnostics = Diagnostics(handleType, handle);
     std::string words = Words(diagnostics);
-    // A connection that broke (class 08, or the driver says it is dead) is made again next time.
+    // A connection that broke is made again next time: class 08 (connection exception), class 57
+    // (operator intervention: the database shut down or ended the session), or the driver says
+    // it is dead.
     bool broken = false;
-    for (const Diagnostic& d : diagnostics) broken = broken || d.state.compare(0, 2, "08") == 0;
+    for (const Diagnostic& d : diagnostics)
+        broken = broken || d.state.compare(0, 2, "08") == 0 || d.state.compare(0, 2, "57") == 0;
     SQLUINTEGER dead = SQL_CD_FALSE;
     if (dbc_ && Succeeded(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
         broken = true;
