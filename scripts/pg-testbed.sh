@@ -2,9 +2,10 @@
 # The private PostgreSQL cluster the tests run the reference server against.
 #
 #   source scripts/pg-testbed.sh
-#   pg_testbed_start DIR         initdb in DIR (once), start on a free loopback port
+#   pg_testbed_start DIR         initdb in DIR (once), start on a free loopback port (when stopped)
 #   pg_testbed_load DIR NAME ROWS  database NAME holding the sample PRODUCT table of ROWS rows
-#   pg_testbed_connection DIR NAME the ODBC connection string for the read-only role
+#   pg_testbed_connection DIR [NAME] the ODBC connection string for the read-only role
+#   pg_testbed_odbc_settings DIR   a folder for ODBCSYSINI that registers the driver
 #   pg_testbed_stop DIR          stop the cluster (safe to call when it is not running)
 #   pg_testbed_restart DIR       stop and start again on the same port
 #
@@ -55,7 +56,10 @@ pg_testbed_start() {
         rm -rf "$dir/data" "$dir/socket"
         mkdir -p "$dir/data" "$dir/socket"
         # A password made of letters and digits, so no connection-string quoting is needed.
-        (umask 077; LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 24 >"$dir/password")
+        local random
+        random="$(head -c 600 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9')"
+        [ "${#random}" -ge 24 ] || { echo "pg-testbed: no random password made" >&2; return 1; }
+        (umask 077; printf '%s' "${random:0:24}" >"$dir/password")
         if [ "$(id -u)" = 0 ]; then chown -R nobody "$dir/data" "$dir/socket"; fi
         pg_testbed_as_owner "$bin/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C \
             --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1 || {
@@ -64,6 +68,7 @@ pg_testbed_start() {
         }
     fi
     if [ ! -f "$dir/port" ]; then pg_testbed_free_port >"$dir/port" || return 1; fi
+    if pg_testbed_as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then return 0; fi
     pg_testbed_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 30 \
         -o "-c listen_addresses=127.0.0.1 -p $(cat "$dir/port") -c unix_socket_directories=$dir/socket -c fsync=off" \
         start >/dev/null || {
@@ -119,11 +124,25 @@ pg_testbed_load() {
     pg_testbed_psql "$dir" -d postgres -c "ALTER DATABASE ${name}_loading RENAME TO $name"
 }
 
+# A private driver registration for the test bed's programs: export ODBCSYSINI=$(this). The
+# system's entry works as well, but Debian's turns on psqlODBC's communication log, a file per
+# process in /tmp.
+pg_testbed_odbc_settings() {
+    local dir driver
+    dir="$(pg_testbed_dir "$1/odbc")" || return 1
+    driver=/usr/lib/i386-linux-gnu/odbc/psqlodbcw.so
+    [ -f "$driver" ] || { echo "pg-testbed: $driver is missing (run scripts/setup.sh)" >&2; return 1; }
+    printf '[PostgreSQL Unicode]\nDescription=PostgreSQL (Unicode), for the test bed\nDriver=%s\nCommLog=0\nDebug=0\n' \
+        "$driver" >"$dir/odbcinst.ini"
+    : >"$dir/odbc.ini"
+    echo "$dir"
+}
+
 pg_testbed_connection() {
-    local dir name="$2"
+    local dir name="${2:-}"
     dir="$(pg_testbed_dir "$1")" || return 1
-    printf 'Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%s;Database=%s;Uid=till;Pwd=%s' \
-        "$(cat "$dir/port")" "$name" "$(cat "$dir/password")"
+    printf 'Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%s;Uid=till;Pwd=%s%s' \
+        "$(cat "$dir/port")" "$(cat "$dir/password")" "${name:+;Database=$name}"
 }
 
 # Run as a program: pg-testbed.sh start|stop|restart DIR [DONE_FILE]. A test under Wine starts it

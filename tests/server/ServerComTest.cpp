@@ -73,12 +73,9 @@ protected:
     static void WriteSettings(const std::string& text) { WriteTextFile(folder_->Path() + L"OmbrixServer.ini", text); }
     void TearDown() override { WriteSettings(BackendSettings("requests.log")); }
 
-    // The settings of the backend under test: this folder's SQLite file, or the database of
-    // OMBRIX_TEST_CONNECTION (an ODBC connection string to a copy of the same sample rows).
-    static std::string Connection() {
-        const char* connection = std::getenv("OMBRIX_TEST_CONNECTION");
-        return connection ? connection : "";
-    }
+    // The settings of the backend under test: this folder's SQLite file, or the test bed's
+    // copy of the same rows over ODBC.
+    static std::string Connection() { return TestConnection(kRows); }
     static bool OverOdbc() { return !Connection().empty(); }
     static std::string BackendSettings(const std::string& log) {
         std::string text = "[Server]\r\nDatabase=products.db\r\nRequestLog=" + log + "\r\n";
@@ -710,33 +707,6 @@ std::string PasswordOf(const std::string& connection) {
     if (at == std::string::npos) return {};
     size_t end = connection.find(';', at);
     return connection.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
-}
-
-// Stops or starts the test bed's cluster (pg-testbed.sh under Unix, through Wine's start /unix,
-// which does not wait: the script writes a file when it is done).
-bool ControlTestBed(const char* command) {
-    const char* dir = std::getenv("OMBRIX_TEST_TESTBED");
-    if (!dir) return false;
-    std::string done = std::string(dir) + "/control-done";
-    std::wstring doneWindows = L"Z:" + Wide(done);
-    std::replace(doneWindows.begin(), doneWindows.end(), L'/', L'\\');
-    ::DeleteFileW(doneWindows.c_str());
-    std::wstring line = L"start.exe /unix /usr/bin/env LC_ALL=C /bin/bash " + Wide(OMBRIX_TESTBED_SCRIPT) + L" " + Wide(command) + L" " +
-                        Wide(dir) + L" " + Wide(done);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    for (int i = 0; i < 600; ++i) {
-        std::string status = ReadTextFile(doneWindows);
-        if (!status.empty()) return status[0] == '0';
-        ::Sleep(100);
-    }
-    return false;
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
