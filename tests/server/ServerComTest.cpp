@@ -733,6 +733,15 @@ TEST_F(ServerTest, OverOdbcTheSessionStaysReadOnly) {
     EXPECT_EQ(DataPacket::Decode(count.Bytes()).Integer(0, 0), kRows);
 }
 
+TEST_F(ServerTest, OverOdbcEveryStatementRunsUnderTheQueryTimeout) {
+    if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
+    // psqlODBC hands the statement timeout to the database, which cancels a statement past it.
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1", L"SELECT current_setting('statement_timeout') AS T");
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(DataPacket::Decode(call.Bytes()).Text(0, 0), "1min");
+}
+
 TEST_F(ServerTest, OverOdbcAFailedConnectionShowsTheDriversWordsWithoutThePassword) {
     if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
     const std::string wrong = "Wrong" + std::to_string(::GetTickCount());
