@@ -3,7 +3,8 @@
 #
 #   source scripts/pg-testbed.sh
 #   pg_testbed_start DIR         initdb in DIR (once), start on a free loopback port (when stopped)
-#   pg_testbed_load DIR NAME ROWS  database NAME holding the sample PRODUCT table of ROWS rows
+#   pg_testbed_load DIR NAME ROWS [SQLITE_DB]  database NAME holding the sample PRODUCT table of
+#                                ROWS rows (copied from SQLITE_DB when given, else generated)
 #   pg_testbed_connection DIR [NAME] the ODBC connection string for the read-only role
 #   pg_testbed_odbc_settings DIR   a folder for ODBCSYSINI that registers the driver
 #   pg_testbed_stop DIR          stop the cluster (safe to call when it is not running)
@@ -94,13 +95,14 @@ pg_testbed_restart() {
     pg_testbed_start "$1"
 }
 
-# database NAME with PRODUCT copied from a sample SQLite database of ROWS rows: the same
+# database NAME with PRODUCT copied from a sample SQLite database of ROWS rows (made when none is
+# given): the same
 # schema (PostgreSQL folds the unquoted names to lower case), the same rows in the same order,
 # and the prefix indexes the dialog's texts use.
 pg_testbed_load() {
     local dir name="$2" rows="$3"
     dir="$(pg_testbed_dir "$1")" || return 1
-    local db="$dir/sample-$rows.db"
+    local db="${4:-$dir/sample-$rows.db}"
     if pg_testbed_psql "$dir" -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname='$name'" | grep -q 1; then
         return 0
     fi
@@ -108,13 +110,13 @@ pg_testbed_load() {
     # Made under another name first: a load cut short leaves no database that looks complete.
     pg_testbed_psql "$dir" -d postgres -c "DROP DATABASE IF EXISTS ${name}_loading" \
         -c "CREATE DATABASE ${name}_loading" || return 1
-    sqlite3 "$db" "SELECT sql FROM sqlite_schema WHERE type='table' AND name='PRODUCT'" \
+    sqlite3 -readonly "$db" "SELECT sql FROM sqlite_schema WHERE type='table' AND name='PRODUCT'" \
         | pg_testbed_psql "$dir" -d "${name}_loading" || return 1
     # sqlite3's CSV writes NULL as nothing and an empty text as "": COPY reads them back so.
     # COPY may put a short row into room left on an earlier page; CLUSTER writes the pages anew
     # in the order given, so a text without ORDER BY meets the rows in SQLite's order too.
     pg_testbed_psql "$dir" -d "${name}_loading" -c "ALTER TABLE PRODUCT ADD COLUMN load_order integer" || return 1
-    sqlite3 -csv "$db" "SELECT *, rowid FROM PRODUCT ORDER BY rowid" \
+    sqlite3 -readonly -csv "$db" "SELECT *, rowid FROM PRODUCT ORDER BY rowid" \
         | pg_testbed_psql "$dir" -d "${name}_loading" -c "COPY PRODUCT FROM STDIN WITH (FORMAT csv)" || return 1
     pg_testbed_psql "$dir" -d "${name}_loading" -c "CREATE INDEX product_load_order ON PRODUCT (load_order)" \
         -c "CLUSTER PRODUCT USING product_load_order" -c "DROP INDEX product_load_order" \

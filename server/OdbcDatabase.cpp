@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -141,6 +142,22 @@ std::wstring StatementText(std::string_view sql) {
     return WideFromUtf8(text);
 }
 
+void Utf8Of(const SQLWCHAR* wide, size_t length, std::string& utf8) {
+    if (length == 0) {
+        utf8.clear();
+        return;
+    }
+    const wchar_t* w = reinterpret_cast<const wchar_t*>(wide);
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    utf8.resize(static_cast<size_t>(n));
+    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), utf8.data(), n, nullptr, nullptr);
+}
+
+int32_t Checked(const ColumnPlan& plan, const PacketColumn& column, int64_t value, size_t row) {
+    if (value < plan.low || value > plan.high) OutOfRange(column, value, row);
+    return static_cast<int32_t>(value);
+}
+
 // Reads a text value of the current row into utf8; false for a null.
 bool ReadText(SQLHSTMT stmt, SQLUSMALLINT column, std::vector<SQLWCHAR>& wide, std::string& utf8,
               const std::function<void()>& fail) {
@@ -162,15 +179,127 @@ bool ReadText(SQLHSTMT stmt, SQLUSMALLINT column, std::vector<SQLWCHAR>& wide, s
         size_t rest = indicator == SQL_NO_TOTAL ? wide.size() : static_cast<size_t>(indicator) / sizeof(SQLWCHAR);
         wide.resize(have + rest + 1);
     }
-    if (have == 0) {
-        utf8.clear();
-        return true;
-    }
-    const wchar_t* w = reinterpret_cast<const wchar_t*>(wide.data());
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(have), nullptr, 0, nullptr, nullptr);
-    utf8.resize(static_cast<size_t>(n));
-    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(have), utf8.data(), n, nullptr, nullptr);
+    Utf8Of(wide.data(), have, utf8);
     return true;
+}
+
+// Row by row, each value asked for on its own: any column, any length.
+size_t FetchRows(SQLHSTMT stmt, std::vector<ColumnPlan>& plans, PacketWriter& writer, size_t limit,
+                 const std::function<void()>& fail) {
+    std::vector<SQLWCHAR> wide(256);
+    std::string utf8;
+    size_t rows = 0;
+    while (rows < limit) {
+        SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA) break;
+        if (!Succeeded(rc)) fail();
+        writer.BeginRow();
+        for (size_t c = 0; c < plans.size(); ++c) {
+            ColumnPlan& plan = plans[c];
+            const SQLUSMALLINT column = static_cast<SQLUSMALLINT>(c + 1);
+            SQLLEN indicator = 0;
+            if (plan.kind == ColumnPlan::Text) {
+                if (!ReadText(stmt, column, wide, utf8, fail)) {
+                    writer.AddNull();
+                    continue;
+                }
+                plan.widest = std::max(plan.widest, utf8.size());
+                writer.AddText(utf8);
+            } else if (plan.kind == ColumnPlan::Real) {
+                double value = 0;
+                if (!Succeeded(SQLGetData(stmt, column, SQL_C_DOUBLE, &value, sizeof value, &indicator))) fail();
+                if (indicator == SQL_NULL_DATA) writer.AddNull();
+                else writer.AddFloat(value);
+            } else {
+                SQLBIGINT value = 0;
+                if (!Succeeded(SQLGetData(stmt, column, SQL_C_SBIGINT, &value, sizeof value, &indicator))) fail();
+                if (indicator == SQL_NULL_DATA) writer.AddNull();
+                else writer.AddInteger(Checked(plan, writer.Columns()[c], value, rows));
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// Texts no longer than this (in characters) are fetched in blocks of rows.
+constexpr SQLULEN kWidestBoundText = 4000;
+constexpr SQLULEN kBlockRows = 256;
+
+bool Bindable(const std::vector<ColumnPlan>& plans, const std::vector<PacketColumn>& columns) {
+    for (size_t c = 0; c < plans.size(); ++c)
+        if (plans[c].kind == ColumnPlan::Text &&
+            (plans[c].widthFromValues || columns[c].size <= 0 || static_cast<SQLULEN>(columns[c].size) > kWidestBoundText))
+            return false;
+    return true;
+}
+
+// A block of rows per fetch into buffers bound by column: one call for many values (each call
+// crosses from the program into the driver, under Wine from Windows code into Unix code). A
+// declared width bounds every text; a UTF-16 buffer of twice the width holds any of them.
+size_t FetchBlocks(SQLHSTMT stmt, const std::vector<ColumnPlan>& plans, const std::vector<PacketColumn>& columns,
+                   PacketWriter& writer, size_t limit, const std::function<void()>& fail) {
+    struct Buffer {
+        std::vector<uint8_t> data;
+        std::vector<SQLLEN> indicators;
+        SQLLEN width = 0;  // bytes per row
+    };
+    std::vector<Buffer> buffers(plans.size());
+    for (size_t c = 0; c < plans.size(); ++c) {
+        Buffer& b = buffers[c];
+        SQLSMALLINT type = SQL_C_SBIGINT;
+        if (plans[c].kind == ColumnPlan::Text) {
+            type = SQL_C_WCHAR;
+            b.width = static_cast<SQLLEN>((2 * static_cast<SQLULEN>(columns[c].size) + 1) * sizeof(SQLWCHAR));
+        } else {
+            if (plans[c].kind == ColumnPlan::Real) type = SQL_C_DOUBLE;
+            b.width = 8;
+        }
+        b.data.resize(static_cast<size_t>(b.width) * kBlockRows);
+        b.indicators.resize(kBlockRows);
+        if (!Succeeded(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), type, b.data.data(), b.width,
+                                  b.indicators.data())))
+            fail();
+    }
+    SQLULEN fetched = 0;
+    if (!Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+        !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0)) ||
+        !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
+        fail();
+    std::string utf8;
+    size_t rows = 0;
+    while (rows < limit) {
+        SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA) break;
+        if (!Succeeded(rc)) fail();
+        for (SQLULEN r = 0; r < fetched && rows < limit; ++r, ++rows) {
+            writer.BeginRow();
+            for (size_t c = 0; c < plans.size(); ++c) {
+                const Buffer& b = buffers[c];
+                const SQLLEN indicator = b.indicators[r];
+                const uint8_t* value = b.data.data() + static_cast<size_t>(b.width) * r;
+                if (indicator == SQL_NULL_DATA) {
+                    writer.AddNull();
+                } else if (plans[c].kind == ColumnPlan::Text) {
+                    if (indicator < 0 || indicator > b.width - static_cast<SQLLEN>(sizeof(SQLWCHAR)))
+                        throw Exception("Column '" + columns[c].name + "': a value in row " + std::to_string(rows + 1) +
+                                        " is longer than its declared width " + std::to_string(columns[c].size));
+                    Utf8Of(reinterpret_cast<const SQLWCHAR*>(value), static_cast<size_t>(indicator) / sizeof(SQLWCHAR), utf8);
+                    writer.AddText(utf8);
+                } else if (plans[c].kind == ColumnPlan::Real) {
+                    double v;
+                    std::memcpy(&v, value, sizeof v);
+                    writer.AddFloat(v);
+                } else {
+                    int64_t v;
+                    std::memcpy(&v, value, sizeof v);
+                    writer.AddInteger(Checked(plans[c], columns[c], v, rows));
+                }
+            }
+        }
+    }
+    SQLFreeStmt(stmt, SQL_UNBIND);
+    return rows;
 }
 
 }  // namespace
@@ -296,44 +425,10 @@ QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMe
     for (size_t i = 0; i < columns.size(); ++i) columns[i].name = names[i];
 
     PacketWriter writer(columns);
-    std::vector<SQLWCHAR> wide(256);
-    std::string utf8;
     const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
-    size_t rows = 0;
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
-    while (rows < limit) {
-        rc = SQLFetch(raw);
-        if (rc == SQL_NO_DATA) break;
-        if (!Succeeded(rc)) Fail(SQL_HANDLE_STMT, raw);
-        writer.BeginRow();
-        for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
-            ColumnPlan& plan = plans[i - 1u];
-            SQLLEN indicator = 0;
-            if (plan.kind == ColumnPlan::Text) {
-                if (!ReadText(raw, i, wide, utf8, fail)) {
-                    writer.AddNull();
-                    continue;
-                }
-                plan.widest = std::max(plan.widest, utf8.size());
-                writer.AddText(utf8);
-            } else if (plan.kind == ColumnPlan::Real) {
-                double value = 0;
-                if (!Succeeded(SQLGetData(raw, i, SQL_C_DOUBLE, &value, sizeof value, &indicator))) fail();
-                if (indicator == SQL_NULL_DATA) writer.AddNull();
-                else writer.AddFloat(value);
-            } else {
-                SQLBIGINT value = 0;
-                if (!Succeeded(SQLGetData(raw, i, SQL_C_SBIGINT, &value, sizeof value, &indicator))) fail();
-                if (indicator == SQL_NULL_DATA) {
-                    writer.AddNull();
-                    continue;
-                }
-                if (value < plan.low || value > plan.high) OutOfRange(writer.Columns()[i - 1u], value, rows);
-                writer.AddInteger(static_cast<int32_t>(value));
-            }
-        }
-        ++rows;
-    }
+    const size_t rows = Bindable(plans, columns) ? FetchBlocks(raw, plans, columns, writer, limit, fail)
+                                                 : FetchRows(raw, plans, writer, limit, fail);
     // Widths known only now: the longest value, at least 1.
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i].widthFromValues) continue;
