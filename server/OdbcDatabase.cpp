@@ -359,6 +359,7 @@ void OdbcDatabase::Connect() {
     try {
         MakeSessionReadOnly();
     } catch (const Exception& e) {
+        Disconnect();  // never serves a session that is not read-only
         throw CannotConnect(e.Message());
     }
 }
