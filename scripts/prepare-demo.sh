@@ -11,7 +11,13 @@ if [ ! -f "$BIN/products.db" ]; then
     bash "$ROOT/scripts/make-sample-db.sh" "$BIN/products.db.tmp" 20000
     mv "$BIN/products.db.tmp" "$BIN/products.db"
 fi
-if [ ! -f "$BIN/OmbrixServer.ini" ]; then
+# With VANDREL_SERVER_CONNECTION (an ODBC connection string) the server reaches that database
+# instead of the file; settings written so are written back to the file's when it is unset.
+written_for_odbc="; written by prepare-demo.sh for VANDREL_SERVER_CONNECTION"
+if [ -n "${VANDREL_SERVER_CONNECTION:-}" ]; then
+    (umask 077; printf '%s\r\n[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\nConnection=%s\r\n' \
+        "$written_for_odbc" "$VANDREL_SERVER_CONNECTION" > "$BIN/OmbrixServer.ini")
+elif [ ! -f "$BIN/OmbrixServer.ini" ] || grep -qF "$written_for_odbc" "$BIN/OmbrixServer.ini"; then
     printf '[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\n' > "$BIN/OmbrixServer.ini"
 fi
 if [ -f "$BIN/OmbrixServer.dll" ]; then

@@ -2,7 +2,9 @@
 # Installs everything a fresh Debian machine needs to build, run and test Vandrel:
 # the i386 architecture, Wine with its 32-bit part, the mingw-w64 cross compiler, zlib for
 # mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots, clang with libFuzzer for the
-# packet decoder's fuzz target, and SQLite's amalgamation built from Debian's source package.
+# packet decoder's fuzz target, SQLite's amalgamation built from Debian's source package, and
+# for the reference server's ODBC backend PostgreSQL 15 with the 32-bit driver manager and
+# psqlODBC driver that Wine's odbc32 hands on to (sqlite3 copies the sample rows into it).
 # Idempotent: does nothing when all is already there.
 set -euo pipefail
 
@@ -14,7 +16,8 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 PACKAGES=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev xvfb xauth
           fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
           dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev
-          clang libclang-rt-14-dev sqlite3)
+          clang libclang-rt-14-dev
+          postgresql-15 unixodbc:i386 odbc-postgresql:i386 sqlite3)
 
 missing_packages() {
     local p
@@ -32,6 +35,11 @@ install_packages() {
         $SUDO dpkg --add-architecture i386
     fi
     $SUDO apt-get update -qq
+    # The tests make a cluster of their own: no system-wide one to create (and start).
+    if echo "$missing" | grep -qw postgresql-15; then
+        $SUDO mkdir -p /etc/postgresql-common/createcluster.d
+        echo "create_main_cluster = false" | $SUDO tee /etc/postgresql-common/createcluster.d/vandrel.conf >/dev/null
+    fi
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing \
         >/tmp/vandrel-setup-apt.log 2>&1 || { cat /tmp/vandrel-setup-apt.log; exit 1; }
 }

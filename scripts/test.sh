@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the platform-free modules
-# natively under AddressSanitizer, then the Windows build under Wine on a private X display.
+# natively under AddressSanitizer, then the Windows build under Wine on a private X display,
+# then the reference server and the dialog over a private PostgreSQL cluster.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
@@ -24,3 +25,6 @@ source scripts/display.sh
 start_private_display
 trap stop_private_display EXIT
 ctest --preset windows
+
+# The reference server's ODBC backend against a private PostgreSQL cluster.
+bash scripts/test-postgres.sh

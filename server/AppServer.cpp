@@ -15,6 +15,7 @@
 #include "platform/Variant.h"
 #include "protocol/IAppServer.h"
 #include "server/Module.h"
+#include "server/OdbcDatabase.h"
 #include "server/QueryEngine.h"
 #include "server/RequestLog.h"
 #include "server/ResultCache.h"
@@ -292,19 +293,20 @@ private:
     void GetRecords(std::wstring_view provider, long count, long* recsOut, long options, std::wstring_view command,
                     VARIANT* result);
     void ProviderNames(VARIANT* result);
-    ProductDatabase& Database();
+    QueryBackend& Database();
     // Runs a method for Invoke with its arguments in declaration order (missing ones null).
     void Call(const MethodSpec& method, std::vector<VARIANT*>& args, const DISPPARAMS& params, VARIANT* result);
 
     LONG refs_ = 1;
     ServerSettings settings_;
     RequestLog log_;
-    std::unique_ptr<ProductDatabase> db_;
+    std::unique_ptr<QueryBackend> db_;
     ResultCache caches_[sizeof kProviderNames / sizeof *kProviderNames];  // one per provider
 };
 
-ProductDatabase& AppServer::Database() {
+QueryBackend& AppServer::Database() {
     // Opened on first use, and tried again by each request until it opens.
+    if (!db_ && !settings_.connection.empty()) db_ = std::make_unique<OdbcDatabase>(Utf8FromWide(settings_.connection));
     if (!db_) db_ = std::make_unique<ProductDatabase>(Utf8FromWide(settings_.databasePath));
     return *db_;
 }

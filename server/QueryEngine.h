@@ -8,21 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "server/QueryBackend.h"
+
 struct sqlite3;
 
-struct QueryResult {
-    std::vector<uint8_t> packet;  // filled by the Run that returns bytes
-    long rows = 0;
-};
-
-// Gives the memory the packet is written into: size bytes, valid until Run returns.
-using PacketMemory = std::function<uint8_t*(size_t size)>;
-
-class ProductDatabase {
+class ProductDatabase : public QueryBackend {
 public:
     // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
     explicit ProductDatabase(const std::string& utf8Path);
-    ~ProductDatabase();
+    ~ProductDatabase() override;
     ProductDatabase(const ProductDatabase&) = delete;
     ProductDatabase& operator=(const ProductDatabase&) = delete;
 
@@ -31,12 +25,12 @@ public:
     // message, word for word.
     QueryResult Run(std::string_view sql, long maxRows);
     // The same, writing the packet straight into memory of the caller's (no copy).
-    QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory);
+    QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) override;
 
     // A number that changes whenever the rows a text returns may have changed since it was last
     // read: another connection committed to the file (PRAGMA data_version), or this connection
     // ran a statement other than a read-only query (a temporary table, ATTACH, a PRAGMA).
-    uint64_t ContentVersion();
+    uint64_t ContentVersion() override;
 
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }

@@ -40,5 +40,6 @@ ServerSettings ReadServerSettings() {
     s.databasePath = Resolve(database.empty() ? L"products.db" : database);
     std::wstring log = ReadValue(s.iniPath, L"RequestLog");
     if (!log.empty()) s.requestLogPath = Resolve(log);
+    s.connection = ReadValue(s.iniPath, L"Connection");
     return s;
 }

@@ -26,7 +26,11 @@ protected:
         SampleDbOptions options;
         options.rows = 25;
         MakeSampleDatabase(Utf8FromWide(folder.Path() + L"products.db"), options);
-        WriteTextFile(folder.Path() + L"OmbrixServer.ini", "[Server]\r\nDatabase=products.db\r\n");
+        // Over the test bed's database when there is one, with the same rows.
+        std::string connection = TestConnection(options.rows);
+        WriteTextFile(folder.Path() + L"OmbrixServer.ini",
+                      "[Server]\r\nDatabase=products.db\r\n" +
+                          (connection.empty() ? std::string() : "Connection=" + connection + "\r\n"));
         module = ::LoadLibraryW(dll.c_str());
         ASSERT_NE(module, nullptr);
         using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);

@@ -17,7 +17,7 @@ struct ShippedDll {
 
 const ShippedDll kShipped[] = {
     {VANDREL_DLL, "Vandrel.dll", "Vandrel product lookup dialog"},
-    {OMBRIX_SERVER_DLL, "OmbrixServer.dll", "Ombrix reference application server (SQLite)"},
+    {OMBRIX_SERVER_DLL, "OmbrixServer.dll", "Ombrix reference application server (SQLite, ODBC)"},
 };
 
 class VersionInfo {

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
@@ -41,7 +42,7 @@ public:
         SampleDbOptions options;
         options.rows = kRows;
         MakeSampleDatabase(Utf8(folder_->Path() + L"products.db"), options);
-        WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\n");
+        WriteSettings(BackendSettings("requests.log"));
         module_ = ::LoadLibraryW(dll_.c_str());
         ASSERT_NE(module_, nullptr);
         using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
@@ -70,7 +71,17 @@ public:
 
 protected:
     static void WriteSettings(const std::string& text) { WriteTextFile(folder_->Path() + L"OmbrixServer.ini", text); }
-    void TearDown() override { WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=requests.log\r\n"); }
+    void TearDown() override { WriteSettings(BackendSettings("requests.log")); }
+
+    // The settings of the backend under test: this folder's SQLite file, or the test bed's
+    // copy of the same rows over ODBC.
+    static std::string Connection() { return TestConnection(kRows); }
+    static bool OverOdbc() { return !Connection().empty(); }
+    static std::string BackendSettings(const std::string& log) {
+        std::string text = "[Server]\r\nDatabase=products.db\r\nRequestLog=" + log + "\r\n";
+        if (OverOdbc()) text += "Connection=" + Connection() + "\r\n";
+        return text;
+    }
 
     // A new server object, created by COM through the registered class object.
     static ComPtr<IAppServer> NewServer() {
@@ -182,7 +193,9 @@ TEST_F(ServerTest, ProbeReturnsTenRowsWithTheProductColumns) {
 TEST_F(ServerTest, FirstAndSkipInAnyLetterCase) {
     ComPtr<IAppServer> server = NewServer();
     std::vector<std::string> all = Column0("SELECT * FROM PRODUCT LIMIT 3 OFFSET 2");
-    std::vector<std::string> ids = Column0("SELECT PROD_ID FROM PRODUCT LIMIT 3 OFFSET 2");
+    // Without ORDER BY the order is the database's: SQLite reads the one column from an index,
+    // PostgreSQL the table in its stored order (the test bed stores SQLite's row order).
+    std::vector<std::string> ids = OverOdbc() ? all : Column0("SELECT PROD_ID FROM PRODUCT LIMIT 3 OFFSET 2");
     for (const wchar_t* text : {L"select first 3 skip 2 * from PRODUCT", L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT;",
                                 L"  Select\r\n First 3\r\n sKiP 2 PROD_ID FROM PRODUCT -- note",
                                 // Comments after the statement neither hide the limit nor make a
@@ -261,8 +274,14 @@ TEST_F(ServerTest, GroupOfAnotherFieldAndANumericOne) {
     EXPECT_EQ(p.Columns()[0].size, int32_t(widest));  // two Chinese characters: 6 bytes of UTF-8
     EXPECT_EQ(widest, 6u);
 
+    // SQLite takes a prefix of a number's text; PostgreSQL has no SUBSTR of a number and says so.
     RecordsCall numeric = Open(server.Get(), L"DataSetProvider2",
                                L"SELECT SUBSTR(PACK1_QTY,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PACK1_QTY,1,1)");
+    if (OverOdbc()) {
+        EXPECT_TRUE(FAILED(numeric.hr));
+        EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), "ERROR: function substr(double precision, integer, integer) does not exist");
+        return;
+    }
     ASSERT_EQ(numeric.hr, S_OK);
     EXPECT_EQ(DataPacket::Decode(numeric.Bytes()).Columns()[0].type, FieldType::String);
 }
@@ -465,14 +484,26 @@ TEST_F(ServerTest, NamedArgumentsOfInvoke) {
     EXPECT_EQ(DataPacket::Decode(BytesFromVariant(*result.Get())).RowCount(), 4u);
 }
 
-TEST_F(ServerTest, RejectedSqlGivesSqlitesOwnMessage) {
+TEST_F(ServerTest, RejectedSqlGivesTheDatabasesOwnMessage) {
     ComPtr<IAppServer> server = NewServer();
-    for (const std::string& sql :
-         {std::string("SELECT * FROM NOPE"), std::string("SELECT SUBSTR(PROD_ID,1,) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,) ORDER BY 1"),
-          std::string("SELECT SUBSTR(PROD_ID,1,-) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,-)"),
-          std::string("SELECT * FROM PRODUCT\r\n WHERE 商品 = '1'\r\n"), std::string("SELECT * FROM PRODUCT WHERE PROD_ID = 'it''s"),
-          std::string("DELETE FROM PRODUCT")}) {
-        std::string expected = SqliteError(sql);
+    struct Case {
+        std::string sql;
+        std::string overOdbc;  // PostgreSQL's words through its driver; SQLite's come from SQLite
+    };
+    const Case cases[] = {
+        {"SELECT * FROM NOPE", "ERROR: relation \"nope\" does not exist"},
+        {"SELECT SUBSTR(PROD_ID,1,) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,) ORDER BY 1",
+         "ERROR: syntax error at or near \")\""},
+        {"SELECT SUBSTR(PROD_ID,1,-) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,-)",
+         "ERROR: syntax error at or near \")\""},
+        {"SELECT * FROM PRODUCT\r\n WHERE 商品 = '1'\r\n", "ERROR: column \"商品\" does not exist"},
+        {"SELECT * FROM PRODUCT WHERE PROD_ID = 'it''s", "ERROR: unterminated quoted string at or near \"'it''s\""},
+        // The free query runs as typed, on a session that cannot change anything.
+        {"DELETE FROM PRODUCT", "ERROR: cannot execute DELETE in a read-only transaction"},
+    };
+    for (const Case& c : cases) {
+        const std::string& sql = c.sql;
+        std::string expected = OverOdbc() ? c.overOdbc : SqliteError(sql);
         ASSERT_NE(expected, "(no error)") << sql;
         RecordsCall call = Open(server.Get(), L"DataSetProvider1", Wide(sql));
         EXPECT_TRUE(FAILED(call.hr)) << sql;
@@ -599,7 +630,7 @@ TEST_F(ServerTest, NoSettingsFileMeansProductsDbBesideTheDll) {
 
 TEST_F(ServerTest, TheLogShowsEachRequestAndReset) {
     std::wstring log = folder_->Path() + L"log-test.log";
-    WriteSettings("[Server]\r\nDatabase=products.db\r\nRequestLog=log-test.log\r\n");
+    WriteSettings(BackendSettings("log-test.log"));
     ComPtr<IAppServer> server = NewServer();
     const std::wstring probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
     const std::wstring free = L"SELECT * FROM PRODUCT\r\n WHERE PROD_ID = 'a\\b\t'\r\n";
@@ -631,7 +662,8 @@ TEST_F(ServerTest, TheLogShowsEachRequestAndReset) {
         {"DataSetProvider1", "-1", "1", "SELECT First 10 Skip 0 * FROM PRODUCT", "rows=10"},
         {"DataSetProvider1", "0", "2", "", "rows=0"},
         {"DataSetProvider1", "-1", "1", "SELECT * FROM PRODUCT\\r\\n WHERE PROD_ID = 'a\\\\b\\t'\\r\\n", "rows=0"},
-        {"DataSetProvider2", "-1", "1", "SELECT * FROM NOPE", "error=no such table: NOPE"},
+        {"DataSetProvider2", "-1", "1", "SELECT * FROM NOPE",
+         OverOdbc() ? "error=ERROR: relation \"nope\" does not exist" : "error=no such table: NOPE"},
         {"Nobody", "-1", "1", "SELECT 1", "error=Provider not found: Nobody"},
     };
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -664,6 +696,7 @@ TEST_F(ServerTest, ObjectsAreIndependentAndReleased) {
 }
 
 TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
+    if (OverOdbc()) GTEST_SKIP() << "changes a SQLite file of its own";
     const std::string path = Utf8(folder_->Path() + L"changing.db");
     SampleDbOptions options;
     options.rows = 60;
@@ -704,4 +737,111 @@ TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
     EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider2", L"PRAGMA case_sensitive_like = 1").hr));
     EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), "The command text returns no result set");
     EXPECT_TRUE(ids().empty());  // product numbers are upper case
+}
+
+// ---------------------------------------------------------------------------------------------
+// Over ODBC only: what the database's side must keep, and a connection's life.
+
+namespace {
+
+// The connection string with another password.
+std::string WithPassword(const std::string& connection, const std::string& password) {
+    size_t at = connection.find("Pwd=");
+    if (at == std::string::npos) return connection + ";Pwd=" + password;
+    size_t end = connection.find(';', at);
+    return connection.substr(0, at + 4) + password + (end == std::string::npos ? "" : connection.substr(end));
+}
+
+std::string PasswordOf(const std::string& connection) {
+    size_t at = connection.find("Pwd=");
+    if (at == std::string::npos) return {};
+    size_t end = connection.find(';', at);
+    return connection.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(ServerTest, OverOdbcTheSessionStaysReadOnly) {
+    if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
+    ComPtr<IAppServer> server = NewServer();
+    // Attempts of a free query to make the session writable: none outlives its request.
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE").hr));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text returns no result set");
+    EXPECT_EQ(Open(server.Get(), L"DataSetProvider1", L"SELECT set_config('default_transaction_read_only','off',false)").hr,
+              S_OK);
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SET TRANSACTION READ WRITE; DELETE FROM PRODUCT").hr));
+    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text holds more than one SQL statement");
+    for (const wchar_t* change : {L"DELETE FROM PRODUCT", L"UPDATE PRODUCT SET PROD_NAME = 'x'",
+                                  L"WITH gone AS (DELETE FROM PRODUCT RETURNING PROD_ID) SELECT * FROM gone"}) {
+        EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", change).hr)) << Utf8(change);
+        EXPECT_TRUE(Contains(Utf8(LastErrorDescription(server.Get())), "in a read-only transaction")) << Utf8(change);
+    }
+    RecordsCall count = Open(server.Get(), L"DataSetProvider2", L"SELECT COUNT(*) FROM PRODUCT");
+    ASSERT_EQ(count.hr, S_OK);
+    EXPECT_EQ(DataPacket::Decode(count.Bytes()).Integer(0, 0), kRows);
+}
+
+TEST_F(ServerTest, OverOdbcEveryStatementRunsUnderTheQueryTimeout) {
+    if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
+    // psqlODBC hands the statement timeout to the database, which cancels a statement past it.
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall call = Open(server.Get(), L"DataSetProvider1", L"SELECT current_setting('statement_timeout') AS T");
+    ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(DataPacket::Decode(call.Bytes()).Text(0, 0), "1min");
+}
+
+TEST_F(ServerTest, OverOdbcAFailedConnectionShowsTheDriversWordsWithoutThePassword) {
+    if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
+    const std::string wrong = "Wrong" + std::to_string(::GetTickCount());
+    const std::string connection = WithPassword(Connection(), wrong);
+    WriteSettings("[Server]\r\nRequestLog=masked.log\r\nConnection=" + connection + "\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    for (int i = 0; i < 2; ++i) {  // each request tries again
+        EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SELECT First 10 Skip 0 * FROM PRODUCT").hr));
+        std::string message = Utf8(LastErrorDescription(server.Get()));
+        EXPECT_EQ(message.rfind("Cannot connect to the database " + WithPassword(Connection(), "***") + ": ", 0), 0u);
+        EXPECT_TRUE(Contains(message, "password authentication failed for user \"till\""));
+        EXPECT_FALSE(Contains(message, wrong));
+    }
+    std::string log = ReadTextFile(folder_->Path() + L"masked.log");
+    EXPECT_TRUE(Contains(log, "Pwd=***"));
+    EXPECT_FALSE(Contains(log, wrong));
+    EXPECT_FALSE(Contains(log, PasswordOf(Connection())));
+    EXPECT_FALSE(Contains(ReadTextFile(folder_->Path() + L"requests.log"), PasswordOf(Connection())));
+}
+
+TEST_F(ServerTest, OverOdbcABrokenConnectionFailsThatRequestAndTheNextConnectsAgain) {
+    if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
+    ComPtr<IAppServer> server = NewServer();
+    const wchar_t* probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
+    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", probe).hr, S_OK);
+    // The database ends the session, as it does to every session when it stops.
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SELECT pg_terminate_backend(pg_backend_pid())").hr));
+    EXPECT_TRUE(Contains(Utf8(LastErrorDescription(server.Get())), "terminating connection"))
+        << Utf8(LastErrorDescription(server.Get()));
+    RecordsCall again = Open(server.Get(), L"DataSetProvider1", probe);
+    EXPECT_EQ(again.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(again.recsOut, 10);
+}
+
+TEST_F(ServerTest, OverOdbcAStoppedDatabaseFailsClearlyAndServesAgainOnceRestarted) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ComPtr<IAppServer> server = NewServer();
+    const wchar_t* probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
+    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", probe).hr, S_OK);
+    ASSERT_TRUE(ControlTestBed("stop"));
+    // The request that finds its session ended fails with the driver's words; the next one
+    // cannot connect and says why.
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", probe).hr));
+    EXPECT_FALSE(LastErrorDescription(server.Get()).empty());
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", probe).hr));
+    std::string message = Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(message.rfind("Cannot connect to the database " + WithPassword(Connection(), "***") + ": ", 0), 0u);
+    EXPECT_TRUE(Contains(message, "Connection refused")) << message;
+    ASSERT_TRUE(ControlTestBed("start"));
+    RecordsCall again = Open(server.Get(), L"DataSetProvider1", probe);
+    EXPECT_EQ(again.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(again.recsOut, 10);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/Win32Handle.h"
 
 std::wstring BuiltServerDll() {
@@ -10,6 +12,41 @@ std::wstring BuiltServerDll() {
     std::wstring path = L"Z:";
     for (char c : unix) path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
     return path;
+}
+
+std::string TestConnection(int rows) {
+    const char* server = std::getenv("OMBRIX_TEST_CONNECTION");
+    if (!server || !*server) return {};
+    return std::string(server) + ";Database=products_" + std::to_string(rows);
+}
+
+// The script runs under Unix through Wine's start /unix, which does not wait: the script writes
+// a file when it is done.
+bool ControlTestBed(const char* command) {
+    const char* dir = std::getenv("OMBRIX_TEST_TESTBED");
+    if (!dir) return false;
+    auto wide = [](const std::string& s) { return std::wstring(s.begin(), s.end()); };  // ASCII paths
+    const std::string done = std::string(dir) + "/control-done";
+    std::wstring doneWindows = L"Z:" + wide(done);
+    for (wchar_t& c : doneWindows)
+        if (c == L'/') c = L'\\';
+    ::DeleteFileW(doneWindows.c_str());
+    std::wstring line = L"start.exe /unix /usr/bin/env LC_ALL=C /bin/bash " + wide(OMBRIX_TESTBED_SCRIPT) + L" " +
+                        wide(command) + L" " + wide(dir) + L" " + wide(done);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    ::WaitForSingleObject(process.hProcess, 10000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    for (int i = 0; i < 600; ++i) {
+        std::string status = ReadTextFile(doneWindows);
+        if (!status.empty()) return status[0] == '0';
+        ::Sleep(100);
+    }
+    return false;
 }
 
 TempFolder::TempFolder() {

@@ -29,6 +29,15 @@ private:
     std::wstring path_;
 };
 
+// The ODBC connection string of the test bed's copy of the sample database of `rows` rows
+// (OMBRIX_TEST_CONNECTION names the server, the database is products_ROWS), or empty when the
+// tests run over SQLite alone.
+std::string TestConnection(int rows);
+
+// Runs pg-testbed.sh COMMAND (stop, start) on the test bed OMBRIX_TEST_TESTBED names and waits
+// until it is done; false when there is no test bed or the command failed.
+bool ControlTestBed(const char* command);
+
 void WriteTextFile(const std::wstring& path, const std::string& text);
 std::string ReadTextFile(const std::wstring& path);
 

@@ -4,9 +4,13 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdlib>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/server/ServerTestSupport.h"
 #include "tests/support/HostWindow.h"
 #include "tests/support/TimerScript.h"
 #include "host/VandrelLibrary.h"
@@ -360,4 +364,48 @@ TEST_F(DllBoundary, LoadsWhoseDialogFailsHoldNothingMore) {
     std::string which = NewHandles(before, added);
     EXPECT_EQ(added, 0) << "new kernel handles:" << which;
     EXPECT_EQ(NextFreeTlsIndex(), tlsBefore);
+}
+
+// Over the test bed's database (scripts/test-postgres.sh runs it with the cluster to stop): the
+// dialog shows the server's words when the database is down, and works again once it is up.
+TEST_F(DllBoundary, AStoppedDatabaseShowsTheServersWordsAndARunAfterItsRestartWorks) {
+    if (!std::getenv("VANDREL_TEST_DATABASE_STOP")) GTEST_SKIP() << "runs in the test bed's database stop phase";
+    VandrelLibrary library(VANDREL_DLL);
+    ASSERT_TRUE(ControlTestBed("stop"));
+    std::vector<std::string> boxes;
+    bool cancelled = false;
+    {
+        // Each step closes an error box, or else cancels the dialog once it is up.
+        std::deque<std::function<void()>> steps(12, [&] {
+            if (FindErrorBox()) {
+                boxes.push_back(DismissErrorBox());
+            } else if (!cancelled && FindDialog(host.wnd)) {
+                cancelled = true;
+                Press(FindDialog(host.wnd), u8"取消");
+            }
+        });
+        TimerScript script(std::move(steps));
+        library.ShowSearch();
+    }
+    bool restarted = ControlTestBed("start");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind("Cannot connect to the database ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("Pwd=***"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Connection refused"), std::string::npos) << boxes[0];
+    ASSERT_TRUE(restarted);
+
+    std::string shown;
+    bool boxAfterRestart = false;
+    {
+        TimerScript script({[&] {
+            boxAfterRestart = FindErrorBox() != nullptr;
+            HWND dialog = FindDialog(host.wnd);
+            shown = SearchBoxText(dialog);
+            Press(dialog, u8"確定");
+        }});
+        EXPECT_EQ(library.ShowSearch().result, -1);
+    }
+    EXPECT_FALSE(boxAfterRestart);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(library.GetID(), shown);
 }

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The private PostgreSQL cluster the tests run the reference server against.
+#
+#   source scripts/pg-testbed.sh
+#   pg_testbed_start DIR         initdb in DIR (once), start on a free loopback port (when stopped)
+#   pg_testbed_load DIR NAME ROWS [SQLITE_DB]  database NAME holding the sample PRODUCT table of
+#                                ROWS rows (copied from SQLITE_DB when given, else generated)
+#   pg_testbed_connection DIR [NAME] the ODBC connection string for the read-only role
+#   pg_testbed_odbc_settings DIR   a folder for ODBCSYSINI that registers the driver
+#   pg_testbed_stop DIR          stop the cluster (safe to call when it is not running)
+#   pg_testbed_restart DIR       stop and start again on the same port
+#
+# The cluster belongs to an unprivileged user (PostgreSQL refuses to run as root), listens on
+# 127.0.0.1 only, and keeps its socket in DIR. The role the server logs in with ("till") may
+# only read PRODUCT; its password is generated when the cluster is made and kept in
+# DIR/password (readable by the owner only), never printed.
+
+PG_TESTBED_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+pg_testbed_bin() {
+    local v
+    for v in 15 16 17 14 13; do
+        [ -x "/usr/lib/postgresql/$v/bin/pg_ctl" ] && { echo "/usr/lib/postgresql/$v/bin"; return 0; }
+    done
+    echo "pg-testbed: PostgreSQL's server programs are not installed (run scripts/setup.sh)" >&2
+    return 1
+}
+
+# Runs a command as the cluster's owner: ourselves, or "nobody" when we are root.
+pg_testbed_as_owner() {
+    if [ "$(id -u)" = 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
+}
+
+pg_testbed_dir() { mkdir -p "$1" && (cd "$1" && pwd); }
+
+pg_testbed_free_port() {
+    local port tries
+    for tries in $(seq 1 50); do
+        port=$((20000 + RANDOM % 20000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then echo "$port"; return 0; fi
+    done
+    echo "pg-testbed: no free port found" >&2
+    return 1
+}
+
+# Superuser access for setting up, over the socket in DIR.
+pg_testbed_psql() {
+    local dir; dir="$(pg_testbed_dir "$1")"; shift
+    PGOPTIONS="-c client_min_messages=warning" pg_testbed_as_owner "$(pg_testbed_bin)/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/socket" \
+        -p "$(cat "$dir/port")" -U postgres "$@"
+}
+
+pg_testbed_start() {
+    local dir bin
+    dir="$(pg_testbed_dir "$1")" && bin="$(pg_testbed_bin)" || return 1
+    if [ ! -f "$dir/data/PG_VERSION" ]; then
+        rm -rf "$dir/data" "$dir/socket"
+        mkdir -p "$dir/data" "$dir/socket"
+        # A password made of letters and digits, so no connection-string quoting is needed.
+        local random
+        random="$(head -c 600 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9')"
+        [ "${#random}" -ge 24 ] || { echo "pg-testbed: no random password made" >&2; return 1; }
+        (umask 077; printf '%s' "${random:0:24}" >"$dir/password")
+        if [ "$(id -u)" = 0 ]; then chown -R nobody "$dir/data" "$dir/socket"; fi
+        pg_testbed_as_owner "$bin/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C \
+            --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1 || {
+            cat "$dir/initdb.log" >&2
+            return 1
+        }
+    fi
+    if [ ! -f "$dir/port" ]; then pg_testbed_free_port >"$dir/port" || return 1; fi
+    if pg_testbed_as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then return 0; fi
+    pg_testbed_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 30 \
+        -o "-c listen_addresses=127.0.0.1 -p $(cat "$dir/port") -c unix_socket_directories=$dir/socket -c fsync=off" \
+        start >/dev/null || {
+        tail -n 20 "$dir/data/server.log" >&2
+        return 1
+    }
+    # The role the reference server logs in with: it may read, nothing more.
+    if [ ! -f "$dir/role-made" ]; then
+        printf "CREATE ROLE till LOGIN PASSWORD '%s';\n" "$(cat "$dir/password")" | pg_testbed_psql "$dir" -d postgres \
+            && touch "$dir/role-made"
+    fi
+}
+
+pg_testbed_stop() {
+    local dir bin
+    dir="$(pg_testbed_dir "$1")" && bin="$(pg_testbed_bin)" || return 0
+    [ -f "$dir/data/postmaster.pid" ] || return 0
+    pg_testbed_as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null 2>&1 || true
+}
+
+pg_testbed_restart() {
+    pg_testbed_stop "$1"
+    pg_testbed_start "$1"
+}
+
+# database NAME with PRODUCT copied from a sample SQLite database of ROWS rows (made when none is
+# given): the same
+# schema (PostgreSQL folds the unquoted names to lower case), the same rows in the same order,
+# and the prefix indexes the dialog's texts use.
+pg_testbed_load() {
+    local dir name="$2" rows="$3"
+    dir="$(pg_testbed_dir "$1")" || return 1
+    local db="${4:-$dir/sample-$rows.db}"
+    if pg_testbed_psql "$dir" -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname='$name'" | grep -q 1; then
+        return 0
+    fi
+    [ -f "$db" ] || bash "$PG_TESTBED_ROOT/scripts/make-sample-db.sh" "$db" "$rows" >/dev/null || return 1
+    # Made under another name first: a load cut short leaves no database that looks complete.
+    pg_testbed_psql "$dir" -d postgres -c "DROP DATABASE IF EXISTS ${name}_loading" \
+        -c "CREATE DATABASE ${name}_loading" || return 1
+    sqlite3 -readonly "$db" "SELECT sql FROM sqlite_schema WHERE type='table' AND name='PRODUCT'" \
+        | pg_testbed_psql "$dir" -d "${name}_loading" || return 1
+    # sqlite3's CSV writes NULL as nothing and an empty text as "": COPY reads them back so.
+    # COPY may put a short row into room left on an earlier page; CLUSTER writes the pages anew
+    # in the order given, so a text without ORDER BY meets the rows in SQLite's order too.
+    pg_testbed_psql "$dir" -d "${name}_loading" -c "ALTER TABLE PRODUCT ADD COLUMN load_order integer" || return 1
+    sqlite3 -readonly -csv "$db" "SELECT *, rowid FROM PRODUCT ORDER BY rowid" \
+        | pg_testbed_psql "$dir" -d "${name}_loading" -c "COPY PRODUCT FROM STDIN WITH (FORMAT csv)" || return 1
+    pg_testbed_psql "$dir" -d "${name}_loading" -c "CREATE INDEX product_load_order ON PRODUCT (load_order)" \
+        -c "CLUSTER PRODUCT USING product_load_order" -c "DROP INDEX product_load_order" \
+        -c "ALTER TABLE PRODUCT DROP COLUMN load_order" || return 1
+    pg_testbed_psql "$dir" -d "${name}_loading" -f "$PG_TESTBED_ROOT/scripts/pg-indexes.sql" \
+        -c "GRANT SELECT ON PRODUCT TO till" -c "ANALYZE PRODUCT" || return 1
+    pg_testbed_psql "$dir" -d postgres -c "ALTER DATABASE ${name}_loading RENAME TO $name"
+}
+
+# A private driver registration for the test bed's programs: export ODBCSYSINI=$(this). The
+# system's entry works as well, but Debian's turns on psqlODBC's communication log, a file per
+# process in /tmp.
+pg_testbed_odbc_settings() {
+    local dir driver
+    dir="$(pg_testbed_dir "$1/odbc")" || return 1
+    driver=/usr/lib/i386-linux-gnu/odbc/psqlodbcw.so
+    [ -f "$driver" ] || { echo "pg-testbed: $driver is missing (run scripts/setup.sh)" >&2; return 1; }
+    printf '[PostgreSQL Unicode]\nDescription=PostgreSQL (Unicode), for the test bed\nDriver=%s\nCommLog=0\nDebug=0\n' \
+        "$driver" >"$dir/odbcinst.ini"
+    : >"$dir/odbc.ini"
+    echo "$dir"
+}
+
+pg_testbed_connection() {
+    local dir name="${2:-}"
+    dir="$(pg_testbed_dir "$1")" || return 1
+    printf 'Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%s;Uid=till;Pwd=%s%s' \
+        "$(cat "$dir/port")" "$(cat "$dir/password")" "${name:+;Database=$name}"
+}
+
+# Run as a program: pg-testbed.sh start|stop|restart DIR [DONE_FILE]. A test under Wine starts it
+# through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
+# is over, with its exit status.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    command="${1:?usage: pg-testbed.sh start|stop|restart DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart DIR [DONE_FILE]}"
+    done_file="${3:-}"
+    status=0
+    case "$command" in
+        start) pg_testbed_start "$dir" >/dev/null 2>&1 || status=$? ;;
+        stop) pg_testbed_stop "$dir" || status=$? ;;
+        restart) pg_testbed_restart "$dir" >/dev/null 2>&1 || status=$? ;;
+        *) echo "pg-testbed: unknown command $command" >&2; status=2 ;;
+    esac
+    if [ -n "$done_file" ]; then echo "$status" >"$done_file.tmp" && mv "$done_file.tmp" "$done_file"; fi
+    exit "$status"
+fi

@@ -1,0 +1,48 @@
+#pragma once
+// The reference server's second backend: any database with an ODBC driver, reached through the
+// system's ODBC layer (odbc32; under Wine it hands on to the Linux driver manager). It answers
+// the same requests as the embedded SQLite file, with the same packet and the same rules.
+//
+// One connection per object, made at the first Run and made again by the next Run after it
+// broke. Every session is read-only on the database's side. No request waits longer than the
+// timeouts below for the database.
+#include <string>
+
+#include "platform/Exception.h"
+
+#include "server/QueryBackend.h"
+
+class OdbcDatabase final : public QueryBackend {
+public:
+    static constexpr unsigned long kLoginTimeoutSeconds = 10;
+    static constexpr unsigned long kQueryTimeoutSeconds = 60;
+
+    // connectionString: UTF-8, DSN-less ("Driver={...};Server=...") or "DSN=...". It may hold a
+    // password; no message of this class shows it.
+    explicit OdbcDatabase(std::string connectionString);
+    ~OdbcDatabase() override;
+    OdbcDatabase(const OdbcDatabase&) = delete;
+    OdbcDatabase& operator=(const OdbcDatabase&) = delete;
+
+    // A connection that cannot be made throws "Cannot connect to the database CONNECTION:
+    // REASON" (the connection string and the driver's words with the password masked); an SQL
+    // error throws the driver's words.
+    QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) override;
+
+    // Another session's commit is invisible from here, so every call is a new number and no
+    // request is answered from an earlier result.
+    uint64_t ContentVersion() override { return ++contentVersion_; }
+
+private:
+    void Connect();
+    void Disconnect();
+    void MakeSessionReadOnly();
+    [[noreturn]] void Fail(short handleType, void* handle);
+    Exception CannotConnect(const std::string& reason) const;
+
+    std::string connectionString_;
+    void* env_ = nullptr;  // SQLHENV
+    void* dbc_ = nullptr;  // SQLHDBC, null while not connected
+    uint64_t contentVersion_ = 0;
+    std::wstring readOnlyStatement_;  // run at connect and before each request, when the database has one
+};

@@ -1,0 +1,31 @@
+#pragma once
+// What the reference server asks of a database: run one SQL text and encode its result as one
+// data packet. The embedded SQLite file (ProductDatabase) and any database reached through
+// ODBC (OdbcDatabase) answer it; paths, SQL and messages are UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+struct QueryResult {
+    std::vector<uint8_t> packet;  // filled by the Run that returns bytes
+    long rows = 0;
+};
+
+// Gives the memory the packet is written into: size bytes, valid until Run returns.
+using PacketMemory = std::function<uint8_t*(size_t size)>;
+
+class QueryBackend {
+public:
+    virtual ~QueryBackend() = default;
+
+    // Runs sql (FIRST/SKIP already rewritten) and writes at most maxRows rows (all when
+    // negative; none, but the columns, when 0) straight into memory of the caller's. A refused
+    // text throws Exception with the database's own words.
+    virtual QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) = 0;
+
+    // A number that changes whenever the rows a text returns may have changed since it was last
+    // read. Two requests that see the same number may share a result.
+    virtual uint64_t ContentVersion() = 0;
+};
