@@ -14,21 +14,12 @@
 #include "framework/Application.h"
 #include "platform/CodePage.h"
 #include "tests/formsearch/RecordingServerFixture.h"
+#include "tests/support/ApplicationPump.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/ShownMenu.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
-
-// Handles what the queue holds for a while, as the dialog's own loop would; never waits longer.
-void Pump(DWORD ms = 40) {
-    const DWORD start = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) Application->HandleMessage(msg);
-        ::Sleep(1);
-    } while (::GetTickCount() - start < ms);
-}
 
 // A real key press (down and up), optionally with Shift held.
 void PressKey(WORD vk, bool shift = false) {

@@ -21,6 +21,7 @@
 #include "skin/SkinFramePainter.h"
 #include "skin/SkinSystemMenu.h"
 #include "tests/formsearch/RecordingServerFixture.h"
+#include "tests/support/ApplicationPump.h"
 #include "tests/support/KeyInput.h"
 
 namespace {
@@ -126,15 +127,6 @@ TEST_P(ScreenResolution, TheDialogIsItsDesignScaled) {
 INSTANTIATE_TEST_SUITE_P(PixelsPerInch, ScreenResolution, ::testing::Values(96, 120, 144));
 
 // ---- The dialog's checks, in a program started at one resolution ----
-
-void Pump(DWORD ms = 40) {
-    const DWORD start = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) Application->HandleMessage(msg);
-        ::Sleep(1);
-    } while (::GetTickCount() - start < ms);
-}
 
 void PressTab() {
     INPUT inputs[2] = {KeyInput(VK_TAB, false), KeyInput(VK_TAB, true)};
