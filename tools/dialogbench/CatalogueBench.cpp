@@ -4,9 +4,12 @@
 // painting included, with SQLite's own time for the same texts beside it.
 //
 //   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]
+//   CatalogueBench.exe [Vandrel.dll] --connection ODBC-CONNECTION [--db DATABASE] [--runs N] [--no-select-all]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
-// process only and pointed at DATABASE, with a request log of its own.
+// process only and pointed at DATABASE, or with --connection at a database server through
+// ODBC (DATABASE, when given too, is then only the SQLite file SQLite's own time is measured
+// on: the same products), with a request log of its own.
 // The start-up is timed over N separate calls of ShowSearch (after one warm-up call); then one
 // more call runs every other action N times in a row, each from a timer step once the dialog has
 // painted: the input goes to the control as the keyboard or the mouse gives it, and the step
@@ -32,6 +35,7 @@
 
 #include "host/VandrelLibrary.h"
 #include "platform/CodePage.h"
+#include "server/ConnectionText.h"
 #include "server/SqlText.h"
 #include "tools/dialogbench/BenchHost.h"
 #include "tools/dialogbench/DialogProbe.h"
@@ -59,6 +63,7 @@ constexpr int kPageControlWidth = 590;
 struct Options {
     std::string library;
     std::string database;
+    std::string connection;  // ODBC connection string; empty for the SQLite file
     int runs = 5;
     bool selectAll = true;
 };
@@ -533,15 +538,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         std::string arg = argv[next];
         if (arg == "--runs" && next + 1 < argc) options.runs = std::atoi(argv[++next]);
         else if (arg == "--db" && next + 1 < argc) options.database = argv[++next];
+        else if (arg == "--connection" && next + 1 < argc) options.connection = argv[++next];
         else if (arg == "--no-select-all") options.selectAll = false;
         else return false;
     }
-    return options.runs > 0 && !options.database.empty();
+    return options.runs > 0 && (!options.database.empty() || !options.connection.empty());
 }
 
 int Run(Options& options, const std::wstring& folder) {
     const std::wstring logPath = folder + L"requests.log";
-    ServerCopy server(WideFromAnsi(options.database), folder, logPath);
+    ServerCopy server(WideFromAnsi(options.database), folder, logPath, WideFromAnsi(options.connection));
     BenchHostWindow host;
     PaintWatch watch(host.Handle());
     RequestLogTail log(AnsiFromWide(logPath));
@@ -551,8 +557,11 @@ int Run(Options& options, const std::wstring& folder) {
         std::fprintf(stderr, "cannot load %s (error %lu)\n", options.library.c_str(), ::GetLastError());
         return 3;
     }
-    std::printf("CatalogueBench: %s, database %s, %d runs per action\n", options.library.c_str(),
-                options.database.c_str(), options.runs);
+    // The connection string may hold a password: it is shown masked, as the server shows it.
+    std::string database = options.connection.empty() ? options.database
+                                                       : "over ODBC " + MaskPasswords(options.connection);
+    std::printf("CatalogueBench: %s, database %s, %d runs per action\n", options.library.c_str(), database.c_str(),
+                options.runs);
     std::fflush(stdout);
     Sample warmUp;
     if (!StartUp(library, watch, warmUp)) return 1;
@@ -562,9 +571,10 @@ int Run(Options& options, const std::wstring& folder) {
         ActionNamed("start-up to painted").samples.push_back(s);
     }
     if (!Actions(library, watch, options)) return 1;
-    SqliteAlone sqlite(Utf8FromAnsi(options.database));
-    if (!sqlite.Ok()) std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
-    PrintReport(options, sqlite.Ok() ? &sqlite : nullptr);
+    std::unique_ptr<SqliteAlone> sqlite;
+    if (!options.database.empty()) sqlite = std::make_unique<SqliteAlone>(Utf8FromAnsi(options.database));
+    if (sqlite && !sqlite->Ok()) std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
+    PrintReport(options, sqlite && sqlite->Ok() ? sqlite.get() : nullptr);
     ::DeleteFileW(logPath.c_str());
     return 0;
 }
@@ -575,7 +585,9 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: CatalogueBench [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]\n");
+                     "usage: CatalogueBench [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]\n"
+                     "       CatalogueBench [Vandrel.dll] --connection ODBC-CONNECTION [--db DATABASE] [--runs N] "
+                     "[--no-select-all]\n");
         return 64;
     }
     ComApartment com;
