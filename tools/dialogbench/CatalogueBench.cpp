@@ -3,20 +3,19 @@
 // milliseconds (its request log) and the total from the input to the dialog's queue being idle,
 // painting included, with SQLite's own time for the same texts beside it.
 //
-//   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]
-//   CatalogueBench.exe [Vandrel.dll] --connection ODBC-CONNECTION [--db DATABASE] [--runs N] [--no-select-all]
+//   CatalogueBench.exe [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] [--no-select-all]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
-// process only and pointed at DATABASE, or with --connection at a database server through
-// ODBC (DATABASE, when given too, is then only the SQLite file SQLite's own time is measured
-// on: the same products), with a request log of its own.
+// process only and pointed at DATABASE, or at a database server through ODBC, with a request
+// log of its own.
 // The start-up is timed over N separate calls of ShowSearch (after one warm-up call); then one
 // more call runs every other action N times in a row, each from a timer step once the dialog has
 // painted: the input goes to the control as the keyboard or the mouse gives it, and the step
 // then dispatches what the queue holds until nothing is left. Last comes SELECT * FROM PRODUCT
 // from the condition page, once, with the working set before, at its peak and after. SQLite's
 // time is measured after the dialog is gone, on a read-only connection of this process with
-// the server's settings, for each text the action sent (best of 3).
+// the server's settings, for each text the action sent (best of 3); over ODBC there is no such
+// column (the SQLite run of the same products has it).
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -542,7 +541,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (arg == "--no-select-all") options.selectAll = false;
         else return false;
     }
-    return options.runs > 0 && (!options.database.empty() || !options.connection.empty());
+    return options.runs > 0 && options.database.empty() != options.connection.empty();
 }
 
 int Run(Options& options, const std::wstring& folder) {
@@ -571,10 +570,13 @@ int Run(Options& options, const std::wstring& folder) {
         ActionNamed("start-up to painted").samples.push_back(s);
     }
     if (!Actions(library, watch, options)) return 1;
-    std::unique_ptr<SqliteAlone> sqlite;
-    if (!options.database.empty()) sqlite = std::make_unique<SqliteAlone>(Utf8FromAnsi(options.database));
-    if (sqlite && !sqlite->Ok()) std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
-    PrintReport(options, sqlite && sqlite->Ok() ? sqlite.get() : nullptr);
+    if (!options.connection.empty()) {
+        PrintReport(options, nullptr);
+    } else {
+        SqliteAlone sqlite(Utf8FromAnsi(options.database));
+        if (!sqlite.Ok()) std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
+        PrintReport(options, sqlite.Ok() ? &sqlite : nullptr);
+    }
     ::DeleteFileW(logPath.c_str());
     return 0;
 }
@@ -585,8 +587,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: CatalogueBench [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]\n"
-                     "       CatalogueBench [Vandrel.dll] --connection ODBC-CONNECTION [--db DATABASE] [--runs N] "
+                     "usage: CatalogueBench [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] "
                      "[--no-select-all]\n");
         return 64;
     }

@@ -58,7 +58,6 @@ for rows in "${sizes[@]}"; do
     echo "== PRODUCT with $rows rows (PostgreSQL copy ready in $(($(date +%s) - loaded)) s)"
     echo "-- SQLite"
     "$BUILD/winrun" CatalogueBench.exe "${BENCH_OPTIONS[@]}" --db "Z:${db//\//\\}"
-    echo "-- PostgreSQL over ODBC (sqlite: the same texts on the SQLite file)"
-    "$BUILD/winrun" CatalogueBench.exe "${BENCH_OPTIONS[@]}" --db "Z:${db//\//\\}" \
-        --connection "$(pg_testbed_connection "$CLUSTER" "products_$rows")"
+    echo "-- PostgreSQL over ODBC"
+    "$BUILD/winrun" CatalogueBench.exe "${BENCH_OPTIONS[@]}" --connection "$(pg_testbed_connection "$CLUSTER" "products_$rows")"
 done
