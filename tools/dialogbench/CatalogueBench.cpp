@@ -3,19 +3,19 @@
 // milliseconds (its request log) and the total from the input to the dialog's queue being idle,
 // painting included, with SQLite's own time for the same texts beside it.
 //
-//   CatalogueBench.exe [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] [--no-select-all]
+//   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
-// process only and pointed at DATABASE, or at a database server through ODBC, with a request
-// log of its own.
+// process only and pointed at DATABASE, with a request log of its own; with --connection
+// ODBC-CONNECTION in place of --db, at a database server through ODBC, and without the SQLite
+// column below (the SQLite run of the same products has it).
 // The start-up is timed over N separate calls of ShowSearch (after one warm-up call); then one
 // more call runs every other action N times in a row, each from a timer step once the dialog has
 // painted: the input goes to the control as the keyboard or the mouse gives it, and the step
 // then dispatches what the queue holds until nothing is left. Last comes SELECT * FROM PRODUCT
 // from the condition page, once, with the working set before, at its peak and after. SQLite's
 // time is measured after the dialog is gone, on a read-only connection of this process with
-// the server's settings, for each text the action sent (best of 3); over ODBC there is no such
-// column (the SQLite run of the same products has it).
+// the server's settings, for each text the action sent (best of 3).
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -397,7 +397,9 @@ bool Actions(VandrelLibrary& library, PaintWatch& watch, Options& options) {
 
 class SqliteAlone {
 public:
+    // Over ODBC there is no file: no connection, and Ok is false.
     explicit SqliteAlone(const std::string& utf8Path) {
+        if (utf8Path.empty()) return;
         if (sqlite3_open_v2(utf8Path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             sqlite3_close(db_);
             db_ = nullptr;
@@ -570,13 +572,10 @@ int Run(Options& options, const std::wstring& folder) {
         ActionNamed("start-up to painted").samples.push_back(s);
     }
     if (!Actions(library, watch, options)) return 1;
-    if (!options.connection.empty()) {
-        PrintReport(options, nullptr);
-    } else {
-        SqliteAlone sqlite(Utf8FromAnsi(options.database));
-        if (!sqlite.Ok()) std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
-        PrintReport(options, sqlite.Ok() ? &sqlite : nullptr);
-    }
+    SqliteAlone sqlite(Utf8FromAnsi(options.database));
+    if (!sqlite.Ok() && !options.database.empty())
+        std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
+    PrintReport(options, sqlite.Ok() ? &sqlite : nullptr);
     ::DeleteFileW(logPath.c_str());
     return 0;
 }
