@@ -6,7 +6,9 @@
 //   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
-// process only and pointed at DATABASE, with a request log of its own.
+// process only and pointed at DATABASE, with a request log of its own; with --connection
+// ODBC-CONNECTION in place of --db, at a database server through ODBC, and without the SQLite
+// column below (the SQLite run of the same products has it).
 // The start-up is timed over N separate calls of ShowSearch (after one warm-up call); then one
 // more call runs every other action N times in a row, each from a timer step once the dialog has
 // painted: the input goes to the control as the keyboard or the mouse gives it, and the step
@@ -32,6 +34,7 @@
 
 #include "host/VandrelLibrary.h"
 #include "platform/CodePage.h"
+#include "server/ConnectionText.h"
 #include "server/SqlText.h"
 #include "tools/dialogbench/BenchHost.h"
 #include "tools/dialogbench/DialogProbe.h"
@@ -59,6 +62,7 @@ constexpr int kPageControlWidth = 590;
 struct Options {
     std::string library;
     std::string database;
+    std::string connection;  // ODBC connection string; empty for the SQLite file
     int runs = 5;
     bool selectAll = true;
 };
@@ -393,7 +397,9 @@ bool Actions(VandrelLibrary& library, PaintWatch& watch, Options& options) {
 
 class SqliteAlone {
 public:
+    // Over ODBC there is no file: no connection, and Ok is false.
     explicit SqliteAlone(const std::string& utf8Path) {
+        if (utf8Path.empty()) return;
         if (sqlite3_open_v2(utf8Path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             sqlite3_close(db_);
             db_ = nullptr;
@@ -533,15 +539,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         std::string arg = argv[next];
         if (arg == "--runs" && next + 1 < argc) options.runs = std::atoi(argv[++next]);
         else if (arg == "--db" && next + 1 < argc) options.database = argv[++next];
+        else if (arg == "--connection" && next + 1 < argc) options.connection = argv[++next];
         else if (arg == "--no-select-all") options.selectAll = false;
         else return false;
     }
-    return options.runs > 0 && !options.database.empty();
+    return options.runs > 0 && options.database.empty() != options.connection.empty();
 }
 
 int Run(Options& options, const std::wstring& folder) {
     const std::wstring logPath = folder + L"requests.log";
-    ServerCopy server(WideFromAnsi(options.database), folder, logPath);
+    ServerCopy server(WideFromAnsi(options.database), folder, logPath, WideFromAnsi(options.connection));
     BenchHostWindow host;
     PaintWatch watch(host.Handle());
     RequestLogTail log(AnsiFromWide(logPath));
@@ -551,8 +558,11 @@ int Run(Options& options, const std::wstring& folder) {
         std::fprintf(stderr, "cannot load %s (error %lu)\n", options.library.c_str(), ::GetLastError());
         return 3;
     }
-    std::printf("CatalogueBench: %s, database %s, %d runs per action\n", options.library.c_str(),
-                options.database.c_str(), options.runs);
+    // The connection string may hold a password: it is shown masked, as the server shows it.
+    std::string database = options.connection.empty() ? options.database
+                                                       : "over ODBC " + MaskPasswords(options.connection);
+    std::printf("CatalogueBench: %s, database %s, %d runs per action\n", options.library.c_str(), database.c_str(),
+                options.runs);
     std::fflush(stdout);
     Sample warmUp;
     if (!StartUp(library, watch, warmUp)) return 1;
@@ -563,7 +573,8 @@ int Run(Options& options, const std::wstring& folder) {
     }
     if (!Actions(library, watch, options)) return 1;
     SqliteAlone sqlite(Utf8FromAnsi(options.database));
-    if (!sqlite.Ok()) std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
+    if (!sqlite.Ok() && !options.database.empty())
+        std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
     PrintReport(options, sqlite.Ok() ? &sqlite : nullptr);
     ::DeleteFileW(logPath.c_str());
     return 0;
@@ -575,7 +586,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: CatalogueBench [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]\n");
+                     "usage: CatalogueBench [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] "
+                     "[--no-select-all]\n");
         return 64;
     }
     ComApartment com;

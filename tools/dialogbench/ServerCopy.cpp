@@ -19,12 +19,15 @@ void Check(bool ok, const std::string& what) {
 
 }  // namespace
 
-ServerCopy::ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog) {
+ServerCopy::ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog,
+                       const std::wstring& connection) {
     dll_ = folder + L"OmbrixServer.dll";
     ini_ = folder + L"OmbrixServer.ini";
     Check(::CopyFileW((ProgramFolder() + L"OmbrixServer.dll").c_str(), dll_.c_str(), FALSE),
           "cannot copy OmbrixServer.dll (build the server beside this program)");
-    std::string ini = "[Server]\r\nDatabase=" + Utf8FromWide(database) + "\r\n";
+    std::string ini = "[Server]\r\n";
+    ini += connection.empty() ? "Database=" + Utf8FromWide(database) : "Connection=" + Utf8FromWide(connection);
+    ini += "\r\n";
     if (!requestLog.empty()) ini += "RequestLog=" + Utf8FromWide(requestLog) + "\r\n";
     HANDLE f = ::CreateFileW(ini_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     Check(f != INVALID_HANDLE_VALUE, "cannot write the settings file");

@@ -1,7 +1,8 @@
 #pragma once
 // A copy of the reference server, registered for this process only: OmbrixServer.dll from
 // beside this program copied into a folder of its own with a settings file that names the
-// database (and a request log, when given), loaded, and its class object registered with
+// database (a SQLite file, or an ODBC connection string when `connection` is given) and a
+// request log, when given; loaded, and its class object registered with
 // CoRegisterClassObject, so every CoCreateInstance of the server in this process gets the copy
 // whatever the machine's registration says. Benchmarks point the real dialog at any database
 // this way without touching the prefix's registration.
@@ -14,8 +15,10 @@
 
 class ServerCopy {
 public:
-    // Throws Exception when the copy cannot be made, loaded or registered.
-    ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog = {});
+    // Throws Exception when the copy cannot be made, loaded or registered. With `connection`
+    // set the copy reaches its database through ODBC and `database` is not written.
+    ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog = {},
+               const std::wstring& connection = {});
     ~ServerCopy();
     ServerCopy(const ServerCopy&) = delete;
     ServerCopy& operator=(const ServerCopy&) = delete;
