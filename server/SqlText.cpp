@@ -2,9 +2,10 @@
 
 namespace {
 
-// The blanks of SQLite's tokenizer. A vertical tab is none: inside a "--" comment it is comment
-// text, and moved out of it (behind the limit) it would be a token SQLite refuses.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// The blanks of SQLite's tokenizer, which has no vertical tab among them: one that ends a "--"
+// comment is comment text, and moved out of it (behind the limit) a token SQLite refuses.
+bool IsSqliteBlank(char c) { return c != '\v' && IsSpace(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_' || c == '$' ||
@@ -109,7 +110,7 @@ StatementExtent MeasureStatement(std::string_view s) {
 size_t InsertionPoint(std::string_view rest, const StatementExtent& extent) {
     if (extent.openComment) return extent.lastCode;
     size_t at = extent.end;
-    while (at > 0 && IsSpace(rest[at - 1])) --at;
+    while (at > 0 && IsSqliteBlank(rest[at - 1])) --at;
     return at;
 }
 
