@@ -100,11 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (all < 0 || !plainOne || all > kMaxRows) return 0;  // not a query SQLite runs alone
     const int rows = CountRows(rewritten, kMaxRows, rewrittenOne);
     // SQLite may refuse the rewritten text only when the rest has a limit of its own (a second
-    // LIMIT), or holds a "$name(...)" parameter, whose parentheses SQLite reads to the first ')'
-    // with any quotes in them: the rewrite takes such a quote for a string that never closes and
-    // leaves the text to be refused. Any other query that ran without FIRST/SKIP must run with them.
+    // LIMIT); a query that ran without FIRST/SKIP must run with them.
     if (rows < 0) {
-        if (!MentionsLimit(rest) && rest.find('$') == std::string::npos) __builtin_trap();
+        if (!MentionsLimit(rest)) __builtin_trap();
         return 0;
     }
     if (!rewrittenOne) __builtin_trap();
