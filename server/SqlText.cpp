@@ -3,6 +3,9 @@
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// The blanks of SQLite's tokenizer, which has no vertical tab among them: one that ends a "--"
+// comment is comment text, and moved out of it (behind the limit) a token SQLite refuses.
+bool IsSqliteBlank(char c) { return c != '\v' && IsSpace(c); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_' || c == '$' ||
@@ -58,13 +61,35 @@ private:
 };
 
 // Where the first statement of a text ends, read as SQLite's tokenizer reads it: quoted
-// strings and identifiers ('...', "...", `...`, [...]) and comments hide semicolons.
+// strings and identifiers ('...', "...", `...`, [...]), comments and the "(...)" of a named
+// parameter hide semicolons, quotes and comment marks.
 struct StatementExtent {
     size_t end = 0;            // the first semicolon outside quotes and comments, or the text's end
     size_t lastCode = 0;       // just after the statement's last character that is neither blank nor comment
     bool openComment = false;  // the statement runs into a "/*" comment that never closes
     bool openLiteral = false;  // ... or into a quoted string or identifier that never closes
 };
+
+// The end of a named parameter ($name, @name, :name, #name) that starts at `at`, as SQLite
+// reads it: its name may go on with "::" parts and end in a "(...)" suffix that runs to the
+// first ')' or blank, quotes and comment marks in it included. A mark without a name is one
+// character.
+size_t ParameterEnd(std::string_view s, size_t at) {
+    size_t i = at + 1, nameLength = 0;
+    while (i < s.size()) {
+        if (IsWordChar(s[i])) {
+            ++i, ++nameLength;
+        } else if (s[i] == '(' && nameLength > 0) {
+            while (++i < s.size() && !IsSpace(s[i]) && s[i] != ')') {}
+            return i < s.size() && s[i] == ')' ? i + 1 : i;
+        } else if (s.substr(i, 2) == "::") {
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return nameLength > 0 ? i : at + 1;
+}
 
 StatementExtent MeasureStatement(std::string_view s) {
     StatementExtent extent;
@@ -94,6 +119,12 @@ StatementExtent MeasureStatement(std::string_view s) {
                 i = close + 1;
             }
             extent.lastCode = i;
+        } else if (c == '$' || c == '@' || c == ':' || c == '#') {
+            i = extent.lastCode = ParameterEnd(s, i);
+        } else if (IsWordChar(c)) {
+            // A whole word, so that a '$' inside a name starts no parameter.
+            while (i < s.size() && IsWordChar(s[i])) ++i;
+            extent.lastCode = i;
         } else {
             extent.lastCode = ++i;
         }
@@ -107,7 +138,7 @@ StatementExtent MeasureStatement(std::string_view s) {
 size_t InsertionPoint(std::string_view rest, const StatementExtent& extent) {
     if (extent.openComment) return extent.lastCode;
     size_t at = extent.end;
-    while (at > 0 && IsSpace(rest[at - 1])) --at;
+    while (at > 0 && IsSqliteBlank(rest[at - 1])) --at;
     return at;
 }
 

@@ -39,6 +39,15 @@ TEST(SqlText, LimitEndsTheStatementPastCommentsAndLiterals) {
         {"SELECT FIRST 2 * FROM T WHERE A = 'it''s;' /* c", "SELECT * FROM T WHERE A = 'it''s;'\nLIMIT 2 /* c"},
         {"SELECT FIRST 2 * FROM T WHERE A = '/*' -- c", "SELECT * FROM T WHERE A = '/*' -- c\nLIMIT 2"},
         {"SELECT FIRST 2 * FROM T WHERE A = '--'; /* c", "SELECT * FROM T WHERE A = '--'\nLIMIT 2; /* c"},
+        // What SQLite does not take for a blank stays in the comment that holds it.
+        {"SELECT FIRST 2 * FROM T -- note\v", "SELECT * FROM T -- note\v\nLIMIT 2"},
+        {"SELECT FIRST 2 * FROM T -- note\v\n", "SELECT * FROM T -- note\v\nLIMIT 2\n"},
+        // The "(...)" of a named parameter runs to its ')' whatever it holds; a '$' inside a
+        // name starts none.
+        {"SELECT FIRST 2 * FROM T WHERE :k(') IS NULL OR 'x' /* '", "SELECT * FROM T WHERE :k(') IS NULL OR 'x'\nLIMIT 2 /* '"},
+        {"SELECT FIRST 2 $a::b(/*) FROM T -- c", "SELECT $a::b(/*) FROM T -- c\nLIMIT 2"},
+        {"SELECT FIRST 2 @p(;), #q FROM T;", "SELECT @p(;), #q FROM T\nLIMIT 2;"},
+        {"SELECT FIRST 2 a$b('x') FROM T", "SELECT a$b('x') FROM T\nLIMIT 2"},
         // A string that never closes is left to the database to refuse.
         {"SELECT FIRST 2 * FROM T WHERE A = 'open", "SELECT FIRST 2 * FROM T WHERE A = 'open"},
         {"SELECT FIRST 2 * FROM [open", "SELECT FIRST 2 * FROM [open"},

@@ -6,6 +6,7 @@
 // semicolon displaced shows as too many rows or a second statement.
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,13 @@ int CountRows(const std::string& text, int cap, bool& oneStatement) {
     return rows <= cap && rc != SQLITE_DONE ? -1 : rows;
 }
 
+// True when the text holds the word LIMIT in any letter case, anywhere (a string, a comment).
+bool MentionsLimit(const std::string& text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.find("LIMIT") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,7 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int all = CountRows("SELECT " + rest, kMaxRows, plainOne);
     if (all < 0 || !plainOne || all > kMaxRows) return 0;  // not a query SQLite runs alone
     const int rows = CountRows(rewritten, kMaxRows, rewrittenOne);
-    if (rows < 0) return 0;  // SQLite refused the rewritten text (a second LIMIT, say): no rows lost
+    // SQLite may refuse the rewritten text only when the rest has a limit of its own (a second
+    // LIMIT); a query that ran without FIRST/SKIP must run with them.
+    if (rows < 0) {
+        if (!MentionsLimit(rest)) __builtin_trap();
+        return 0;
+    }
     if (!rewrittenOne) __builtin_trap();
     const int skipped = withSkip ? skip : 0;
     int expected = all > skipped ? all - skipped : 0;

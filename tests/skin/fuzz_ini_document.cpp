@@ -1,5 +1,6 @@
 // libFuzzer target for the skin's INI text: any text either parses or fails with Exception;
-// what parses is written, and the written text parses to the same document and writes the same.
+// what parses is written, and the written text parses to the same sections, keys and values
+// and writes the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,5 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniDocument again = IniDocument::Parse(written);
     if (again.ToText() != written) __builtin_trap();
     if (again.Sections().size() != document.Sections().size()) __builtin_trap();
+    for (size_t i = 0; i < document.Sections().size(); ++i)
+        if (again.Sections()[i].Name() != document.Sections()[i].Name() ||
+            again.Sections()[i].Entries() != document.Sections()[i].Entries())
+            __builtin_trap();
     return 0;
 }
