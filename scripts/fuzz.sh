@@ -5,7 +5,8 @@
 # build/fuzz/corpus/TARGET; a crashing input goes to build/fuzz/findings/. Prints the executions
 # and the corpus size of each target; exits 1 when any target found a fault. VANDREL_FUZZ_PARALLEL
 # (default 1) targets run at once, each on one core: with 4 the ten-minute run of all seven
-# targets takes twenty minutes instead of seventy.
+# targets takes twenty minutes instead of seventy. VANDREL_FUZZ_SEED=N starts every target from
+# the same random seed, so a short run explores the same inputs on every machine.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_EACH="${1:-600}"
@@ -30,7 +31,7 @@ run_target() {
     log="$BUILD/findings/$target.log"
     mkdir -p "$work"
     # New inputs go to the first folder; the repository's seeds are only read.
-    if ! "$program" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    if ! "$program" ${VANDREL_FUZZ_SEED:+-seed="$VANDREL_FUZZ_SEED"} -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
             -print_final_stats=1 -artifact_prefix="$BUILD/findings/$target-" "$work" "$seeds" >"$log" 2>&1; then
         result="FAULT (see $log)"
     fi

@@ -15,7 +15,8 @@ ctest --preset native
 
 # Every libFuzzer target for a short while from its seeds, so none of them rots; a fault fails
 # the run. The long run is scripts/fuzz.sh with its default of ten minutes per target.
-bash scripts/fuzz.sh "${VANDREL_FUZZ_SECONDS:-15}"
+# A fixed seed keeps the phase repeatable: what it explores here it explores on every machine.
+VANDREL_FUZZ_SEED="${VANDREL_FUZZ_SEED:-1}" bash scripts/fuzz.sh "${VANDREL_FUZZ_SECONDS:-15}"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$JOBS"
