@@ -205,6 +205,13 @@ TEST_F(ServerTest, FirstAndSkipInAnyLetterCase) {
                                 L"SELECT FIRST 3 SKIP 2 * FROM PRODUCT ; /* a */ -- b\n;",
                                 L"SELECT FIRST 3 SKIP 2 PROD_ID FROM PRODUCT WHERE PROD_ID <> 'FIRST 9; --' /* x"}) {
         RecordsCall call = Open(server.Get(), L"DataSetProvider1", text);
+        if (OverOdbc() && std::wstring_view(text).find(L"/* ") != std::wstring_view::npos &&
+            std::wstring_view(text).find(L"*/") == std::wstring_view::npos) {
+            // PostgreSQL refuses a comment that never closes: refused, never run without its limit.
+            EXPECT_TRUE(FAILED(call.hr)) << Utf8(text);
+            EXPECT_NE(Utf8(LastErrorDescription(server.Get())).find("unterminated /* comment"), std::string::npos);
+            continue;
+        }
         ASSERT_EQ(call.hr, S_OK) << Utf8(text) << ": " << Utf8(LastErrorDescription(server.Get()));
         DataPacket p = DataPacket::Decode(call.Bytes());
         ASSERT_EQ(p.RowCount(), 3u) << Utf8(text);
