@@ -582,19 +582,28 @@ void TCustomSkinGrid::UpdateOwnScrollBars() {
     if (!handle_) return;
     // A page at least as large as the range hides the window's bar; a linked skinned bar
     // takes its place, so the window's stays hidden in that direction.
-    for (int pass = 0; pass < 2; ++pass) {
-        SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
-        v.nMax = vBar_ ? 0 : std::max(0, RecordCount() - 1);
-        v.nPage = vBar_ ? 1 : static_cast<UINT>(std::max(1, VisibleRowCount()));
-        v.nPos = vBar_ ? 0 : topRow_;
-        ::SetScrollInfo(handle_, SB_VERT, &v, TRUE);
-        SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
-        bool overflow = !hBar_ && ContentWidth() > ClientWidth();
-        h.nMax = overflow ? std::max(0, static_cast<int>(columns_.size()) - 1) : 0;
-        h.nPage = 1;
-        h.nPos = overflow ? leftColumn_ : 0;
-        ::SetScrollInfo(handle_, SB_HORZ, &h, TRUE);
+    if (ownBarsWindow_ != handle_) {
+        ownBarsWindow_ = handle_;
+        ownBars_[SB_HORZ] = ownBars_[SB_VERT] = OwnBar{};
     }
+    for (int pass = 0; pass < 2; ++pass) {
+        if (vBar_) SetOwnScrollBar(SB_VERT, 0, 1, 0);
+        else SetOwnScrollBar(SB_VERT, std::max(0, RecordCount() - 1), std::max(1, VisibleRowCount()), topRow_);
+        const bool overflow = !hBar_ && ContentWidth() > ClientWidth();
+        if (overflow) SetOwnScrollBar(SB_HORZ, std::max(0, static_cast<int>(columns_.size()) - 1), 1, leftColumn_);
+        else SetOwnScrollBar(SB_HORZ, 0, 1, 0);
+    }
+}
+
+void TCustomSkinGrid::SetOwnScrollBar(int bar, int max, int page, int position) {
+    OwnBar& last = ownBars_[bar];
+    if (last.max == max && last.page == page && last.position == position) return;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
+    info.nMax = max;
+    info.nPage = static_cast<UINT>(page);
+    info.nPos = position;
+    ::SetScrollInfo(handle_, bar, &info, TRUE);
+    last = OwnBar{max, page, position};
 }
 
 void TCustomSkinGrid::OwnScroll(bool vertical, WORD code) {

@@ -160,6 +160,7 @@ private:
     void LinkBar(TbsSkinScrollBar*& slot, TbsSkinScrollBar* bar, bool vertical);
     void BarChanged(bool vertical);
     void UpdateOwnScrollBars();
+    void SetOwnScrollBar(int bar, int max, int page, int position);
     void DeleteCurrent();
     void FinishEdit(bool keep);
     void CloseEditor(bool keepText, bool refocus);
@@ -179,6 +180,13 @@ private:
     TbsSkinScrollBar* hBar_ = nullptr;
     TbsSkinScrollBar* vBar_ = nullptr;
     bool updatingBars_ = false;
+    // The window's own bars as last set (for the window `ownBarsWindow_`), so that the same
+    // figures are not sent again: each SetScrollInfo is a round trip to the window server.
+    struct OwnBar {
+        int max = -1, page = -1, position = -1;
+    };
+    HWND ownBarsWindow_ = nullptr;
+    OwnBar ownBars_[2];  // SB_HORZ, SB_VERT
     SkinGridInplaceEdit* editor_ = nullptr;
     bool editing_ = false;
     std::string editorStartText_;

@@ -304,6 +304,37 @@ TEST_F(Grids, APlainGridUsesItsOwnBarsWhileTheContentOverflows) {
     EXPECT_EQ(products->RecNo(), 50);
 }
 
+// The window's own bars are set only when their figures change: they must still follow every
+// change, back and forth.
+TEST_F(Grids, APlainGridsOwnBarFollowsTheRowsBothWays) {
+    for (int rows : {50, 3, 50, 3}) {
+        products->SetData(Products(rows));
+        EXPECT_EQ(HasOwnBar(*groups, WS_VSCROLL), rows > 3) << rows << " rows";
+    }
+    products->SetData(Products(50));
+    groups->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(::GetScrollPos(groups->Handle(), SB_VERT), groups->TopRow());
+    groups->Perform(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(::GetScrollPos(groups->Handle(), SB_VERT), 0);
+}
+
+bool WaitsForPaint(TWinControl& control) { return ::GetUpdateRect(control.Handle(), nullptr, FALSE) != FALSE; }
+
+// A grid sets its bars again after every move of its rows; a bar whose figures stay the same
+// is not drawn again (each paint of a skinned bar costs blits and round trips under Wine).
+TEST_F(Grids, ASkinnedBarIsRepaintedOnlyWhenItsFiguresChange) {
+    products->SetData(Products(100));
+    ASSERT_TRUE(vbar->Visible());
+    ::RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(WaitsForPaint(*vbar));
+    every->Perform(WM_KEYDOWN, VK_DOWN, 0);  // the second row: the top row stays
+    EXPECT_FALSE(WaitsForPaint(*vbar));
+    EXPECT_FALSE(WaitsForPaint(*hbar));
+    every->Perform(WM_KEYDOWN, VK_END, 0);  // the last row: the top row moves
+    EXPECT_TRUE(WaitsForPaint(*vbar));
+    EXPECT_EQ(vbar->Position(), every->TopRow());
+}
+
 // Reports how long painting takes over a million rows; the figure is for reading, not a limit.
 TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
     ASSERT_NE(every->SkinData()->Painter(), nullptr);
