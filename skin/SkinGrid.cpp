@@ -16,6 +16,9 @@
 
 namespace {
 
+// Posted to the grid itself: bring the bars up to date now that the queue has come round.
+constexpr UINT kUpdateBarsMessage = WM_APP + 0x100;
+
 const char* const kOptionNames[] = {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator",
                                     "dgColumnResize", "dgColLines", "dgRowLines", "dgTabs",
                                     "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete",
@@ -65,7 +68,8 @@ void TCustomSkinGrid::AddColumn(const std::string& fieldName, int width, const s
 std::string TCustomSkinGrid::ColumnTitle(int column) const {
     const SkinGridColumn& c = columns_.at(column);
     if (!c.title.empty()) return c.title;
-    return c.field ? c.field->DisplayName() : c.fieldName;
+    if (c.field) return c.field->DisplayName();
+    return c.boundTitle.empty() ? c.fieldName : c.boundTitle;
 }
 
 int TCustomSkinGrid::VisibleRowCount() const {
@@ -182,17 +186,30 @@ void TCustomSkinGrid::Loaded() {
     LinkActiveChanged();
 }
 
+void TCustomSkinGrid::BindColumn(SkinGridColumn& column, TField* field, bool open) {
+    if (field) {
+        column.boundTitle = field->DisplayName();
+        column.boundChars = field->DisplayWidth();
+    }
+    column.field = field && (open || !field->MadeFromColumn()) ? field : nullptr;
+}
+
 void TCustomSkinGrid::BindColumns() {
-    // A data set's fixed fields exist while it is closed too: the titles show their labels.
+    // A data set's fixed fields exist while it is closed too: the titles show their labels. The
+    // fields made for a packet's columns go right after the close that brings the grid here.
     TDataSet* data = DataSet();
+    const bool open = link_.Active();
     if (!storedColumns_) {
         columns_.clear();
         if (data)
             for (TField* f : data->FieldList())
-                if (f->Visible()) columns_.push_back({f->FieldName(), 0, "", f});
+                if (f->Visible()) {
+                    columns_.push_back({f->FieldName(), 0, ""});
+                    BindColumn(columns_.back(), f, open);
+                }
         return;
     }
-    for (SkinGridColumn& c : columns_) c.field = data ? data->FindField(c.fieldName) : nullptr;
+    for (SkinGridColumn& c : columns_) BindColumn(c, data ? data->FindField(c.fieldName) : nullptr, open);
 }
 
 void TCustomSkinGrid::LinkActiveChanged() {
@@ -270,7 +287,7 @@ HFONT TCustomSkinGrid::CellFont() { return Font().Handle(); }
 int TCustomSkinGrid::ColumnWidth(int column) const {
     const SkinGridColumn& c = columns_[column];
     if (c.width > 0) return c.width;
-    int chars = c.field ? c.field->DisplayWidth() : 10;
+    int chars = c.field ? c.field->DisplayWidth() : c.boundChars > 0 ? c.boundChars : 10;
     int cw = const_cast<TCustomSkinGrid*>(this)->CharWidth();
     int titleChars = static_cast<int>(ColumnTitle(column).size());
     return std::max(chars, titleChars) * cw + 4;
@@ -438,6 +455,10 @@ LRESULT TCustomSkinGrid::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (!IsLoading()) LinkScrolled();
             return r;
         }
+        case kUpdateBarsMessage:
+            barsUpdatePostedTo_ = nullptr;
+            ApplyScrollBars();
+            return 0;
         default:
             return TWinControl::WndProc(msg, wp, lp);
     }
@@ -548,6 +569,22 @@ void TCustomSkinGrid::Paint(HDC dc) {
 }
 
 void TCustomSkinGrid::UpdateScrollBars() {
+    if (updatingBars_ || IsLoading()) return;
+    // A new query closes the data set and opens it again at once. Hiding the bars at the close
+    // and showing them at the open would realign the grid twice (two moves, two repaints of it
+    // and its panel), so while the data set is closed the bars wait until the queue comes round,
+    // when it is usually open again; the update then finds them as they should be.
+    if (!link_.Active() && handle_) {
+        if (barsUpdatePostedTo_ != handle_ && ::PostMessageA(handle_, kUpdateBarsMessage, 0, 0)) {
+            barsUpdatePostedTo_ = handle_;
+            return;
+        }
+        if (barsUpdatePostedTo_ == handle_) return;
+    }
+    ApplyScrollBars();
+}
+
+void TCustomSkinGrid::ApplyScrollBars() {
     if (updatingBars_ || IsLoading()) return;
     updatingBars_ = true;
     UpdateOwnScrollBars();

@@ -335,6 +335,46 @@ TEST_F(Grids, ASkinnedBarIsRepaintedOnlyWhenItsFiguresChange) {
     EXPECT_EQ(vbar->Position(), every->TopRow());
 }
 
+void DispatchWaitingMessages() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+}
+
+// A new query closes the data set and opens it again at once: the bars stay as they are (hiding
+// them would realign and repaint the grid twice) and are brought up to date when the queue comes
+// round, by when a data set that stayed closed hides them.
+TEST_F(Grids, ADataSetClosedAndOpenedAgainLeavesTheBarsInPlace) {
+    products->SetData(Products(100));
+    ASSERT_TRUE(vbar->Visible());
+    products->Close();
+    EXPECT_TRUE(vbar->Visible()) << "hidden at the close";
+    products->Open();
+    EXPECT_TRUE(vbar->Visible());
+    DispatchWaitingMessages();
+    EXPECT_TRUE(vbar->Visible());
+
+    products->Close();
+    DispatchWaitingMessages();
+    EXPECT_FALSE(vbar->Visible()) << "a closed data set shows no bar once the queue has come round";
+    products->Open();
+    EXPECT_TRUE(vbar->Visible());
+}
+
+// A closed data set frees the fields it made for its packet's columns; the grid keeps their
+// titles and widths, never the fields. Here the bars are brought up to date (which measures
+// every column) and the grid painted while the data set is closed.
+TEST_F(Grids, AClosedDataSetsGridShowsTheLastTitlesWithoutItsFreedFields) {
+    products->SetData(Products(100));
+    const std::vector<std::string> titles = Titles(*every);
+    const int width = every->ColumnWidth(0);
+    products->Close();
+    DispatchWaitingMessages();
+    ::RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(Titles(*every), titles);
+    EXPECT_EQ(every->ColumnWidth(0), width);
+    for (const SkinGridColumn& c : every->Columns()) EXPECT_EQ(c.field, nullptr) << c.fieldName;
+}
+
 // Reports how long painting takes over a million rows; the figure is for reading, not a limit.
 TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
     ASSERT_NE(every->SkinData()->Painter(), nullptr);
