@@ -312,6 +312,13 @@ public:
         clear();
         for (size_t i = 0; i < n; ++i) push_back(value);
     }
+    // Room for n more values in one piece, to be written through the pointer (they count at once).
+    uint8_t* Extend(size_t n) {
+        char* at = bytes_.Reserve(n * sizeof(T));
+        bytes_.Commit(n * sizeof(T));
+        count_ += n;
+        return reinterpret_cast<uint8_t*>(at);
+    }
     size_t size() const { return count_; }
     size_t capacity() const { return bytes_.capacity(); }  // in bytes
     void clear() {
@@ -463,14 +470,34 @@ struct PacketWriter::Impl {
             for (size_t i = 0; i < stagedRows; ++i)
                 if (v[i * columnCount].isNull) b.nulls[(movedRows + i) >> 3] |= uint8_t(1u << ((movedRows + i) & 7));
             switch (b.family) {
-                case Family::Text:
-                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
-                        if (!v->isNull) Append(b.text, stagedText.data() + v->begin, v->length);
-                        b.offsets.push_back(static_cast<uint32_t>(b.text.size()));
+                case Family::Text: {
+                    // The batch's text of the column as one piece and its offsets as another: one
+                    // room check each instead of one per value.
+                    uint64_t bytes = 0;
+                    for (size_t i = 0; i < stagedRows; ++i) {
+                        const StagedValue& value = v[i * columnCount];
+                        bytes += value.isNull ? 0 : value.length;
                     }
-                    if (b.text.size() > std::numeric_limits<uint32_t>::max())
+                    if (b.text.size() + bytes > std::numeric_limits<uint32_t>::max())
                         throw Exception("PacketWriter: the text of column " + Quoted(columns[c].name) + " exceeds 4 GB");
+                    uint32_t end = static_cast<uint32_t>(b.text.size());
+                    char* text = b.text.Reserve(static_cast<size_t>(bytes));
+                    b.text.Commit(static_cast<size_t>(bytes));
+                    uint8_t* offsets = b.offsets.Extend(stagedRows);
+                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
+                        const uint32_t n = v->isNull ? 0 : v->length;
+                        const char* from = stagedText.data() + v->begin;
+                        if (n <= 16) {
+                            for (uint32_t k = 0; k < n; ++k) text[k] = from[k];
+                        } else {
+                            std::memcpy(text, from, n);
+                        }
+                        text += n;
+                        end += n;
+                        std::memcpy(offsets + 4 * i, &end, 4);  // host order, as the array is written out
+                    }
                     break;
+                }
                 case Family::Float:
                     for (size_t i = 0; i < stagedRows; ++i, v += columnCount) b.floats.push_back(v->isNull ? 0.0 : v->real);
                     break;

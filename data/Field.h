@@ -37,6 +37,8 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
     int DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : DefaultDisplayWidth(); }
+    // Made by the data set for a column of its packet: freed when the data set closes.
+    bool MadeFromColumn() const { return madeFromColumn_; }
     void SetDisplayWidth(int width) { displayWidth_ = width; }
 
     // Position in the data set's field list; -1 without a data set.

@@ -99,7 +99,12 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 void TWinControl::SetVisible(bool visible) {
     TControl::SetVisible(visible);
     if (dynamic_cast<TCustomForm*>(this)) return;
-    if (handle_) ::ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+    // Showing a shown window or hiding a hidden one changes nothing but costs a round trip to
+    // the window server; grids set their scroll bars' visibility after every change of rows.
+    if (handle_) {
+        const bool shown = (::GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE) != 0;
+        if (shown != visible) ::ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+    }
     else if (visible && Parent() && Parent()->HandleAllocated()) Handle();
 }
 

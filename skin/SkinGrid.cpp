@@ -16,6 +16,9 @@
 
 namespace {
 
+// Posted to the grid itself: bring the bars up to date now that the queue has come round.
+constexpr UINT kUpdateBarsMessage = WM_APP + 0x100;
+
 const char* const kOptionNames[] = {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator",
                                     "dgColumnResize", "dgColLines", "dgRowLines", "dgTabs",
                                     "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete",
@@ -65,7 +68,8 @@ void TCustomSkinGrid::AddColumn(const std::string& fieldName, int width, const s
 std::string TCustomSkinGrid::ColumnTitle(int column) const {
     const SkinGridColumn& c = columns_.at(column);
     if (!c.title.empty()) return c.title;
-    return c.field ? c.field->DisplayName() : c.fieldName;
+    if (c.field) return c.field->DisplayName();
+    return c.boundTitle.empty() ? c.fieldName : c.boundTitle;
 }
 
 int TCustomSkinGrid::VisibleRowCount() const {
@@ -182,17 +186,30 @@ void TCustomSkinGrid::Loaded() {
     LinkActiveChanged();
 }
 
+void TCustomSkinGrid::BindColumn(SkinGridColumn& column, TField* field, bool open) {
+    if (field) {
+        column.boundTitle = field->DisplayName();
+        column.boundChars = field->DisplayWidth();
+    }
+    column.field = field && (open || !field->MadeFromColumn()) ? field : nullptr;
+}
+
 void TCustomSkinGrid::BindColumns() {
-    // A data set's fixed fields exist while it is closed too: the titles show their labels.
+    // A data set's fixed fields exist while it is closed too: the titles show their labels. The
+    // fields made for a packet's columns go right after the close that brings the grid here.
     TDataSet* data = DataSet();
+    const bool open = link_.Active();
     if (!storedColumns_) {
         columns_.clear();
         if (data)
             for (TField* f : data->FieldList())
-                if (f->Visible()) columns_.push_back({f->FieldName(), 0, "", f});
+                if (f->Visible()) {
+                    columns_.push_back({f->FieldName(), 0, ""});
+                    BindColumn(columns_.back(), f, open);
+                }
         return;
     }
-    for (SkinGridColumn& c : columns_) c.field = data ? data->FindField(c.fieldName) : nullptr;
+    for (SkinGridColumn& c : columns_) BindColumn(c, data ? data->FindField(c.fieldName) : nullptr, open);
 }
 
 void TCustomSkinGrid::LinkActiveChanged() {
@@ -270,7 +287,7 @@ HFONT TCustomSkinGrid::CellFont() { return Font().Handle(); }
 int TCustomSkinGrid::ColumnWidth(int column) const {
     const SkinGridColumn& c = columns_[column];
     if (c.width > 0) return c.width;
-    int chars = c.field ? c.field->DisplayWidth() : 10;
+    int chars = c.field ? c.field->DisplayWidth() : c.boundChars > 0 ? c.boundChars : 10;
     int cw = const_cast<TCustomSkinGrid*>(this)->CharWidth();
     int titleChars = static_cast<int>(ColumnTitle(column).size());
     return std::max(chars, titleChars) * cw + 4;
@@ -438,6 +455,10 @@ LRESULT TCustomSkinGrid::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (!IsLoading()) LinkScrolled();
             return r;
         }
+        case kUpdateBarsMessage:
+            barsUpdatePostedTo_ = nullptr;
+            ApplyScrollBars();
+            return 0;
         default:
             return TWinControl::WndProc(msg, wp, lp);
     }
@@ -549,6 +570,22 @@ void TCustomSkinGrid::Paint(HDC dc) {
 
 void TCustomSkinGrid::UpdateScrollBars() {
     if (updatingBars_ || IsLoading()) return;
+    // A new query closes the data set and opens it again at once. Hiding the bars at the close
+    // and showing them at the open would realign the grid twice (two moves, two repaints of it
+    // and its panel), so while the data set is closed the bars wait until the queue comes round,
+    // when it is usually open again; the update then finds them as they should be.
+    if (!link_.Active() && handle_) {
+        if (barsUpdatePostedTo_ != handle_ && ::PostMessageA(handle_, kUpdateBarsMessage, 0, 0)) {
+            barsUpdatePostedTo_ = handle_;
+            return;
+        }
+        if (barsUpdatePostedTo_ == handle_) return;
+    }
+    ApplyScrollBars();
+}
+
+void TCustomSkinGrid::ApplyScrollBars() {
+    if (updatingBars_ || IsLoading()) return;
     updatingBars_ = true;
     UpdateOwnScrollBars();
     // Showing one bar narrows the grid, which may make the other needed: settle in two passes.
@@ -582,19 +619,28 @@ void TCustomSkinGrid::UpdateOwnScrollBars() {
     if (!handle_) return;
     // A page at least as large as the range hides the window's bar; a linked skinned bar
     // takes its place, so the window's stays hidden in that direction.
-    for (int pass = 0; pass < 2; ++pass) {
-        SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
-        v.nMax = vBar_ ? 0 : std::max(0, RecordCount() - 1);
-        v.nPage = vBar_ ? 1 : static_cast<UINT>(std::max(1, VisibleRowCount()));
-        v.nPos = vBar_ ? 0 : topRow_;
-        ::SetScrollInfo(handle_, SB_VERT, &v, TRUE);
-        SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
-        bool overflow = !hBar_ && ContentWidth() > ClientWidth();
-        h.nMax = overflow ? std::max(0, static_cast<int>(columns_.size()) - 1) : 0;
-        h.nPage = 1;
-        h.nPos = overflow ? leftColumn_ : 0;
-        ::SetScrollInfo(handle_, SB_HORZ, &h, TRUE);
+    if (ownBarsWindow_ != handle_) {
+        ownBarsWindow_ = handle_;
+        ownBars_[SB_HORZ] = ownBars_[SB_VERT] = OwnBar{};
     }
+    for (int pass = 0; pass < 2; ++pass) {
+        if (vBar_) SetOwnScrollBar(SB_VERT, 0, 1, 0);
+        else SetOwnScrollBar(SB_VERT, std::max(0, RecordCount() - 1), std::max(1, VisibleRowCount()), topRow_);
+        const bool overflow = !hBar_ && ContentWidth() > ClientWidth();
+        if (overflow) SetOwnScrollBar(SB_HORZ, std::max(0, static_cast<int>(columns_.size()) - 1), 1, leftColumn_);
+        else SetOwnScrollBar(SB_HORZ, 0, 1, 0);
+    }
+}
+
+void TCustomSkinGrid::SetOwnScrollBar(int bar, int max, int page, int position) {
+    OwnBar& last = ownBars_[bar];
+    if (last.max == max && last.page == page && last.position == position) return;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS};
+    info.nMax = max;
+    info.nPage = static_cast<UINT>(page);
+    info.nPos = position;
+    ::SetScrollInfo(handle_, bar, &info, TRUE);
+    last = OwnBar{max, page, position};
 }
 
 void TCustomSkinGrid::OwnScroll(bool vertical, WORD code) {

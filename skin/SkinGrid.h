@@ -135,6 +135,9 @@ private:
     void ReadColumns(const DefinitionValue& value, TReader& reader);
     void ReadOptions(const DefinitionValue& value, TReader& reader);
     void BindColumns();
+    // Binds `field` (or nothing) to `column`; a field freed at the close is kept only as its
+    // title and width.
+    static void BindColumn(SkinGridColumn& column, TField* field, bool open);
     int ContentWidth() const;
     int RecordCount() const;   // rows shown: the records, and an inserted row
     bool Inserting() const;
@@ -157,9 +160,11 @@ private:
     void EndResize();
     bool SetResizeCursor();
     void UpdateScrollBars();
+    void ApplyScrollBars();
     void LinkBar(TbsSkinScrollBar*& slot, TbsSkinScrollBar* bar, bool vertical);
     void BarChanged(bool vertical);
     void UpdateOwnScrollBars();
+    void SetOwnScrollBar(int bar, int max, int page, int position);
     void DeleteCurrent();
     void FinishEdit(bool keep);
     void CloseEditor(bool keepText, bool refocus);
@@ -179,6 +184,14 @@ private:
     TbsSkinScrollBar* hBar_ = nullptr;
     TbsSkinScrollBar* vBar_ = nullptr;
     bool updatingBars_ = false;
+    HWND barsUpdatePostedTo_ = nullptr;  // the window a deferred bar update is waiting in
+    // The window's own bars as last set (for the window `ownBarsWindow_`), so that the same
+    // figures are not sent again: each SetScrollInfo is a round trip to the window server.
+    struct OwnBar {
+        int max = -1, page = -1, position = -1;
+    };
+    HWND ownBarsWindow_ = nullptr;
+    OwnBar ownBars_[2];  // SB_HORZ, SB_VERT
     SkinGridInplaceEdit* editor_ = nullptr;
     bool editing_ = false;
     std::string editorStartText_;

@@ -23,11 +23,13 @@ void TbsSkinScrollBar::SetVertical(bool vertical) {
 int TbsSkinScrollBar::MaxPosition() const { return std::max(min_, max_ - std::max(page_, 1) + 1); }
 
 void TbsSkinScrollBar::SetParams(int min, int max, int page, int position) {
+    const int oldMin = min_, oldMax = max_, oldPage = page_, oldPosition = position_;
     min_ = min;
     max_ = std::max(min, max);
     page_ = std::max(0, page);
     position_ = std::clamp(position, min_, MaxPosition());
-    Invalidate();
+    // A grid sets its bars again after every change of its rows; the same figures draw the same bar.
+    if (min_ != oldMin || max_ != oldMax || page_ != oldPage || position_ != oldPosition) Invalidate();
 }
 
 void TbsSkinScrollBar::SetPosition(int position) {

@@ -18,6 +18,7 @@ void TbsSkinControl::SetSkinData(TbsSkinData* data) {
 }
 
 void TbsSkinControl::SetSkinDataName(const std::string& name) {
+    if (name == skinDataName_) return;
     skinDataName_ = name;
     Invalidate();
 }

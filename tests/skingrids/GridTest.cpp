@@ -304,6 +304,77 @@ TEST_F(Grids, APlainGridUsesItsOwnBarsWhileTheContentOverflows) {
     EXPECT_EQ(products->RecNo(), 50);
 }
 
+// The window's own bars are set only when their figures change: they must still follow every
+// change, back and forth.
+TEST_F(Grids, APlainGridsOwnBarFollowsTheRowsBothWays) {
+    for (int rows : {50, 3, 50, 3}) {
+        products->SetData(Products(rows));
+        EXPECT_EQ(HasOwnBar(*groups, WS_VSCROLL), rows > 3) << rows << " rows";
+    }
+    products->SetData(Products(50));
+    groups->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(::GetScrollPos(groups->Handle(), SB_VERT), groups->TopRow());
+    groups->Perform(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(::GetScrollPos(groups->Handle(), SB_VERT), 0);
+}
+
+bool WaitsForPaint(TWinControl& control) { return ::GetUpdateRect(control.Handle(), nullptr, FALSE) != FALSE; }
+
+// A grid sets its bars again after every move of its rows; a bar whose figures stay the same
+// is not drawn again (each paint of a skinned bar costs blits and round trips under Wine).
+TEST_F(Grids, ASkinnedBarIsRepaintedOnlyWhenItsFiguresChange) {
+    products->SetData(Products(100));
+    ASSERT_TRUE(vbar->Visible());
+    ::RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(WaitsForPaint(*vbar));
+    every->Perform(WM_KEYDOWN, VK_DOWN, 0);  // the second row: the top row stays
+    EXPECT_FALSE(WaitsForPaint(*vbar));
+    EXPECT_FALSE(WaitsForPaint(*hbar));
+    every->Perform(WM_KEYDOWN, VK_END, 0);  // the last row: the top row moves
+    EXPECT_TRUE(WaitsForPaint(*vbar));
+    EXPECT_EQ(vbar->Position(), every->TopRow());
+}
+
+void DispatchWaitingMessages() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+}
+
+// A new query closes the data set and opens it again at once: the bars stay as they are (hiding
+// them would realign and repaint the grid twice) and are brought up to date when the queue comes
+// round, by when a data set that stayed closed hides them.
+TEST_F(Grids, ADataSetClosedAndOpenedAgainLeavesTheBarsInPlace) {
+    products->SetData(Products(100));
+    ASSERT_TRUE(vbar->Visible());
+    products->Close();
+    EXPECT_TRUE(vbar->Visible()) << "hidden at the close";
+    products->Open();
+    EXPECT_TRUE(vbar->Visible());
+    DispatchWaitingMessages();
+    EXPECT_TRUE(vbar->Visible());
+
+    products->Close();
+    DispatchWaitingMessages();
+    EXPECT_FALSE(vbar->Visible()) << "a closed data set shows no bar once the queue has come round";
+    products->Open();
+    EXPECT_TRUE(vbar->Visible());
+}
+
+// A closed data set frees the fields it made for its packet's columns; the grid keeps their
+// titles and widths, never the fields. Here the bars are brought up to date (which measures
+// every column) and the grid painted while the data set is closed.
+TEST_F(Grids, AClosedDataSetsGridShowsTheLastTitlesWithoutItsFreedFields) {
+    products->SetData(Products(100));
+    const std::vector<std::string> titles = Titles(*every);
+    const int width = every->ColumnWidth(0);
+    products->Close();
+    DispatchWaitingMessages();
+    ::RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(Titles(*every), titles);
+    EXPECT_EQ(every->ColumnWidth(0), width);
+    for (const SkinGridColumn& c : every->Columns()) EXPECT_EQ(c.field, nullptr) << c.fieldName;
+}
+
 // Reports how long painting takes over a million rows; the figure is for reading, not a limit.
 TEST_F(Grids, AMillionRowsPaintOnlyTheRowsInView) {
     ASSERT_NE(every->SkinData()->Painter(), nullptr);

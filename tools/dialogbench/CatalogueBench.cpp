@@ -3,7 +3,7 @@
 // milliseconds (its request log) and the total from the input to the dialog's queue being idle,
 // painting included, with SQLite's own time for the same texts beside it.
 //
-//   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all]
+//   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all] [--profile FILE]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
 // process only and pointed at DATABASE, with a request log of its own; with --connection
@@ -15,7 +15,10 @@
 // then dispatches what the queue holds until nothing is left. Last comes SELECT * FROM PRODUCT
 // from the condition page, once, with the working set before, at its peak and after. SQLite's
 // time is measured after the dialog is gone, on a read-only connection of this process with
-// the server's settings, for each text the action sent (best of 3).
+// the server's settings, for each text the action sent (best of 3). With --profile, the dialog's
+// thread is sampled during every timed action (ThreadSampler) and the samples go to FILE, for
+// tools/dialogbench/profile-summary.py; the sampling slows the actions, so the figures of such a
+// run are not the ones to report.
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -29,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,7 @@
 #include "tools/dialogbench/DialogProbe.h"
 #include "tools/dialogbench/RequestLogTail.h"
 #include "tools/dialogbench/ServerCopy.h"
+#include "tools/dialogbench/ThreadSampler.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -49,7 +54,8 @@ constexpr UINT kStartUpLimitMs = 60000;
 constexpr UINT kActionsLimitMs = 1800000;
 const char kCancelCaption[] = u8"取消";
 const char kRunCaption[] = u8"查詢";
-const char kFreeQuery[] = "SELECT * FROM PRODUCT\r\n WHERE HI_ITEMID = '02'\r\n";
+const char kFreeQuery[] = "SELECT * FROM PRODUCT\r\n WHERE HI_ITEMID = '02'";
+const char kEmptyResult[] = "SELECT * FROM PRODUCT\r\n WHERE 1 = 0\r\n";
 const char kWholeTable[] = "SELECT * FROM PRODUCT\r\n";
 constexpr int kProdNameIndex = 3;  // the quick-search chooser lists the table's columns in order
 
@@ -65,7 +71,11 @@ struct Options {
     std::string connection;  // ODBC connection string; empty for the SQLite file
     int runs = 5;
     bool selectAll = true;
+    std::string profile;  // where the samples of the dialog's thread go; none when empty
 };
+
+ThreadSampler* sampler = nullptr;
+const char* actionLabel = "";  // what the sampler's samples are taken for
 
 struct Sample {
     double totalMs = 0;
@@ -81,6 +91,8 @@ struct Action {
 std::vector<Action> actions;
 
 Action& ActionNamed(const std::string& label) {
+    static std::set<std::string> labels;  // stable addresses for the sampler's labels
+    actionLabel = labels.insert(label).first->c_str();
     for (Action& a : actions)
         if (a.label == label) return a;
     actions.push_back(Action{label, {}, {}});
@@ -109,9 +121,11 @@ RequestLogTail* requestLog = nullptr;
 Sample Measure(const std::function<void()>& input) {
     RunUntilIdle();
     requestLog->Mark();
+    if (sampler) sampler->SetLabel(actionLabel);
     double start = NowMs();
     input();
     RunUntilIdle();
+    if (sampler) sampler->SetLabel(nullptr);
     Sample s;
     s.totalMs = NowMs() - start;
     s.added = requestLog->SinceMark();
@@ -171,8 +185,8 @@ void ShowPage(const DialogControls& c, int page) {
     RunUntilIdle();
 }
 
-Sample RunStatement(const DialogControls& c, const char* statement) {
-    ::SetWindowTextA(c.memo, statement);
+Sample RunStatement(const DialogControls& c, const std::string& statement) {
+    ::SetWindowTextA(c.memo, statement.c_str());
     return Measure([&] { PressButton(c.dialog, kRunCaption); });
 }
 
@@ -192,7 +206,8 @@ struct ErrorBoxCloser {
 };
 
 struct MemoryFigures {
-    size_t before = 0, peak = 0, after = 0;
+    size_t before = 0, peak = 0, after = 0;  // working set
+    size_t privateBefore = 0, privatePeak = 0, privateAfter = 0;
 };
 
 PROCESS_MEMORY_COUNTERS Counters() {
@@ -206,7 +221,7 @@ PROCESS_MEMORY_COUNTERS Counters() {
 // thread runs meanwhile; a thread of its own samples every few milliseconds.
 class PeakSampler {
 public:
-    PeakSampler() : peak_(Counters().WorkingSetSize) {
+    PeakSampler() : peak_(Counters().WorkingSetSize), privatePeak_(Counters().PagefileUsage) {
         thread_ = ::CreateThread(nullptr, 0, Sample, this, 0, nullptr);
     }
     ~PeakSampler() {
@@ -219,18 +234,22 @@ public:
     PeakSampler(const PeakSampler&) = delete;
     PeakSampler& operator=(const PeakSampler&) = delete;
     size_t Peak() const { return std::max<size_t>(peak_.load(), Counters().WorkingSetSize); }
+    size_t PrivatePeak() const { return std::max<size_t>(privatePeak_.load(), Counters().PagefileUsage); }
 
 private:
     static DWORD WINAPI Sample(void* self) {
         auto* sampler = static_cast<PeakSampler*>(self);
         while (!sampler->done_) {
-            sampler->peak_ = std::max<size_t>(sampler->peak_.load(), Counters().WorkingSetSize);
+            PROCESS_MEMORY_COUNTERS now = Counters();
+            sampler->peak_ = std::max<size_t>(sampler->peak_.load(), now.WorkingSetSize);
+            sampler->privatePeak_ = std::max<size_t>(sampler->privatePeak_.load(), now.PagefileUsage);
             ::Sleep(5);
         }
         return 0;
     }
     std::atomic<bool> done_{false};
     std::atomic<size_t> peak_;
+    std::atomic<size_t> privatePeak_;
     HANDLE thread_ = nullptr;
 };
 
@@ -238,10 +257,14 @@ MemoryFigures wholeTableMemory;
 std::string wholeTableOutcome;
 double wholeTableMs = 0;
 
+// Starts from a product list that holds no rows, so that "before" is what the dialog holds
+// without a result and "after" shows whether the refused or shown result kept anything.
 void WholeTable(const DialogControls& c) {
+    RunStatement(c, kEmptyResult);
     ::SetWindowTextA(c.memo, kWholeTable);
     RunUntilIdle();
     wholeTableMemory.before = Counters().WorkingSetSize;
+    wholeTableMemory.privateBefore = Counters().PagefileUsage;
     ErrorBoxCloser::dialog = c.dialog;
     ErrorBoxCloser::seenAt = 0;
     ErrorBoxCloser::text.clear();
@@ -253,8 +276,10 @@ void WholeTable(const DialogControls& c) {
         s = Measure([&] { PressButton(c.dialog, kRunCaption); });
         wholeTableMs = ErrorBoxCloser::seenAt > 0 ? ErrorBoxCloser::seenAt - start : s.totalMs;
         wholeTableMemory.peak = sampler.Peak();
+        wholeTableMemory.privatePeak = sampler.PrivatePeak();
     }
     wholeTableMemory.after = Counters().WorkingSetSize;
+    wholeTableMemory.privateAfter = Counters().PagefileUsage;
     Action& a = ActionNamed("free query SELECT * FROM PRODUCT");
     a.samples.push_back(s);
     wholeTableOutcome = ErrorBoxCloser::seenAt > 0 ? "error box: " + Utf8FromAnsi(ErrorBoxCloser::text) : "shown";
@@ -270,6 +295,7 @@ bool RunActions(DialogControls& c, int runs, bool selectAll) {
     ::SetFocus(c.spinEdit);
     for (int i = 0; i < runs; ++i) {
         ActionNamed("prefix length 1 to 2").samples.push_back(Measure([&] { Key(c.spinEdit, VK_UP); }));
+        actionLabel = "untimed";
         Measure([&] { Key(c.spinEdit, VK_DOWN); });
     }
     ::SetFocus(c.groupGrid);
@@ -278,8 +304,14 @@ bool RunActions(DialogControls& c, int runs, bool selectAll) {
     ShowPage(c, 1);
     c.memo = FindChild(c.dialog, "Edit", 0, ES_MULTILINE);
     if (!c.memo) return false;
+    // Each run's text differs from the one before by its trailing blanks, so the server's last
+    // result never answers it: the user's own query costs its whole path every time. Then the
+    // same text again, as a user who presses the button twice.
     for (int i = 0; i < runs; ++i)
-        ActionNamed("free query WHERE HI_ITEMID = '02'").samples.push_back(RunStatement(c, kFreeQuery));
+        ActionNamed("free query WHERE HI_ITEMID = '02'")
+            .samples.push_back(RunStatement(c, kFreeQuery + std::string(static_cast<size_t>(i % 2), ' ') + "\r\n"));
+    for (int i = 0; i < runs; ++i)
+        ActionNamed("the same free query again").samples.push_back(RunStatement(c, kFreeQuery + std::string("\r\n")));
     // The search box searches the product list, which now holds the free query's rows.
     ShowPage(c, 0);
     ::SetFocus(c.searchBox);
@@ -332,6 +364,7 @@ void CALLBACK CancelOncePainted(HWND, UINT, UINT_PTR, DWORD) {
     if (startUpState.pressed || !startUpState.watch->Painted()) return;
     startUpState.pressed = true;
     startUpState.added = requestLog->SinceMark();
+    if (sampler) sampler->SetLabel(nullptr);
     PressButton(startUpState.watch->Dialog(), kCancelCaption);
 }
 
@@ -349,6 +382,7 @@ bool StartUp(VandrelLibrary& library, PaintWatch& watch, Sample& sample) {
     {
         CycleWatchdog watchdog(kStartUpLimitMs);
         StepTimer step(kStepMs, CancelOncePainted);
+        if (sampler) sampler->SetLabel("start-up to painted");
         start = NowMs();
         outcome = library.ShowSearch();
         if (CycleWatchdog::Fired()) {
@@ -530,6 +564,13 @@ void PrintReport(const Options& options, SqliteAlone* sqlite) {
                     wholeTableMemory.after >> 20,
                     (static_cast<double>(wholeTableMemory.after) - static_cast<double>(wholeTableMemory.before)) /
                         (1 << 20));
+    if (options.selectAll)
+        std::printf("  private bytes %zu MB before, %zu MB at the peak, %zu MB after (%+.1f MB); the working set also "
+                    "counts the database pages SQLite has mapped and read\n",
+                    wholeTableMemory.privateBefore >> 20, wholeTableMemory.privatePeak >> 20,
+                    wholeTableMemory.privateAfter >> 20,
+                    (static_cast<double>(wholeTableMemory.privateAfter) - static_cast<double>(wholeTableMemory.privateBefore)) /
+                        (1 << 20));
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -541,6 +582,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (arg == "--db" && next + 1 < argc) options.database = argv[++next];
         else if (arg == "--connection" && next + 1 < argc) options.connection = argv[++next];
         else if (arg == "--no-select-all") options.selectAll = false;
+        else if (arg == "--profile" && next + 1 < argc) options.profile = argv[++next];
         else return false;
     }
     return options.runs > 0 && options.database.empty() != options.connection.empty();
@@ -566,12 +608,25 @@ int Run(Options& options, const std::wstring& folder) {
     std::fflush(stdout);
     Sample warmUp;
     if (!StartUp(library, watch, warmUp)) return 1;
+    std::unique_ptr<ThreadSampler> profiler;
+    if (!options.profile.empty()) {
+        HANDLE self = nullptr;
+        ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
+        profiler = std::make_unique<ThreadSampler>(
+            self, std::vector<HMODULE>{::GetModuleHandleA("Vandrel.dll"), ::GetModuleHandleA("OmbrixServer.dll")});
+        sampler = profiler.get();
+    }
     for (int i = 0; i < options.runs; ++i) {
         Sample s;
         if (!StartUp(library, watch, s)) return 1;
         ActionNamed("start-up to painted").samples.push_back(s);
     }
     if (!Actions(library, watch, options)) return 1;
+    if (profiler) {
+        sampler = nullptr;
+        if (!profiler->Write(options.profile)) std::printf("cannot write %s\n", options.profile.c_str());
+    }
     SqliteAlone sqlite(Utf8FromAnsi(options.database));
     if (!sqlite.Ok() && !options.database.empty())
         std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
@@ -587,7 +642,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: CatalogueBench [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] "
-                     "[--no-select-all]\n");
+                     "[--no-select-all] [--profile FILE]\n");
         return 64;
     }
     ComApartment com;

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # run-cataloguebench.sh [--runs N] [--no-databench] [ROWS...]: for each catalogue size (default
-# 20000 150000 1000000) makes the sample database once (build/bench/products-N.db; a copy from
-# /work/dbs is taken when one of that size is there), builds the Windows tree and runs
+# 20000 150000 1000000) makes the sample database once (build/bench/products-N.db), builds the Windows tree and runs
 # CatalogueBench on it (the real dialog, every action of the catalogue table), then databench
 # on the same database for the ratio of each text's whole data path to SQLite alone. Uses
 # DISPLAY, or a private Xvfb when DISPLAY is not set.
@@ -23,12 +22,7 @@ mkdir -p build/bench
 for n in "${ROWS[@]}"; do
     db="$ROOT/build/bench/products-$n.db"
     [ -f "$db" ] && continue
-    case "$n" in
-        150000) shared=/work/dbs/products-150k.db ;;
-        1000000) shared=/work/dbs/products-1m.db ;;
-        *) shared="" ;;
-    esac
-    if [ -n "$shared" ] && [ -f "$shared" ]; then cp "$shared" "$db.tmp"; else bash scripts/make-sample-db.sh "$db.tmp" "$n"; fi
+    bash scripts/make-sample-db.sh "$db.tmp" "$n"
     mv "$db.tmp" "$db"
 done
 cmake --preset windows >/dev/null
