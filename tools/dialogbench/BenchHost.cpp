@@ -59,14 +59,15 @@ double NowMs() {
     return static_cast<double>(now.QuadPart) / perMs;
 }
 
-void DrainMessages() {
+bool DrainMessages() {
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
+            return false;
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
+    return true;
 }

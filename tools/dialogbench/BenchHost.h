@@ -68,5 +68,6 @@ std::string BesideThisProgram(const char* fileName);
 // Milliseconds from the performance counter.
 double NowMs();
 
-// Dispatches what the thread's queue still holds (a WM_QUIT stays in the queue for the caller).
-void DrainMessages();
+// Dispatches what the thread's queue still holds. A WM_QUIT stays in the queue for the caller:
+// false then.
+bool DrainMessages();

@@ -101,17 +101,7 @@ Action& ActionNamed(const std::string& label) {
 
 // Dispatches everything the queue holds, paints included, until it is empty.
 void RunUntilIdle() {
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (::GetQueueStatus(QS_ALLINPUT) == 0) return;
+    while (DrainMessages() && ::GetQueueStatus(QS_ALLINPUT) != 0) {
     }
 }
 
