@@ -300,6 +300,10 @@ bool GroupsAreLarge(sqlite3* db, const GroupText& g, const PrefixIndex& index, i
 
 }  // namespace
 
+bool DialogQueryPlanner::IsPrefixText(std::string_view sql) {
+    return sql.find('\0') == std::string_view::npos && (ReadMemberText(sql) || ReadGroupText(sql));
+}
+
 std::optional<std::string> DialogQueryPlanner::Plan(std::string_view sql) const {
     // SQLite ends a text at a NUL; a text holding one is left to it.
     if (sql.find('\0') != std::string_view::npos) return std::nullopt;

@@ -40,6 +40,10 @@ public:
     // or nothing when the text is not one of them or no index serves it.
     std::optional<std::string> Plan(std::string_view sql) const;
 
+    // True when sql has the shape of one of the dialog's prefix texts (a plain SELECT), whether
+    // or not an index serves it. Reads nothing from the database.
+    static bool IsPrefixText(std::string_view sql);
+
 private:
     sqlite3* db_;
     int minRowsPerGroup_;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
@@ -94,6 +95,25 @@ void PlanFromDeclaration(const char* declared, ColumnPlan& plan, int32_t& size) 
     SetRange(plan);
 }
 
+// Statements run in one read transaction instead of one each: under Wine every transaction of
+// its own locks and unlocks the file, each a wineserver round trip. Only for plain SELECTs: a
+// text that begins or ends a transaction itself must run as the user wrote it.
+class ReadTransaction {
+public:
+    ReadTransaction(sqlite3* db, bool wanted) : db_(db) {
+        began_ = wanted && sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ReadTransaction() {
+        if (began_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* db_;
+    bool began_ = false;
+};
+
 [[noreturn]] void OutOfRange(const PacketColumn& column, int64_t value, size_t row) {
     throw Exception("Column '" + column.name + "' (" + FieldTypeName(column.type) + "): the value " +
                     std::to_string(value) + " in row " + std::to_string(row + 1) + " is out of its range");
@@ -123,6 +143,10 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path) : path_(utf8Path) 
 ProductDatabase::~ProductDatabase() { sqlite3_close(db_); }
 
 uint64_t ProductDatabase::ContentVersion() {
+    // The Run just made read the file: its transaction brought the pager's change counter up to
+    // date without another lock of the file (under Wine a lock and an unlock are wineserver
+    // round trips, a good part of a small request).
+    if (std::exchange(justRan_, false) && PagerVersion() == pagerVersion_) return contentVersion_;
     sqlite3_stmt* raw = nullptr;
     int64_t version = -1;
     if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &raw, nullptr) == SQLITE_OK) {
@@ -132,7 +156,15 @@ uint64_t ProductDatabase::ContentVersion() {
     // Unreadable counts as changed: nothing is answered from an old result then.
     if (version < 0 || version != dataVersion_) ++contentVersion_;
     dataVersion_ = version;
+    pagerVersion_ = PagerVersion();
     return contentVersion_;
+}
+
+unsigned int ProductDatabase::PagerVersion() {
+    unsigned int version = 0;
+    // Changes whenever a transaction of this connection finds the file changed.
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return ~pagerVersion_;
+    return version;
 }
 
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
@@ -146,8 +178,11 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
 }
 
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
+    justRan_ = false;
     if (sql.empty()) throw Exception("The command text is empty");
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
+    // The planner's look-ups and the dialog's query share one read transaction.
+    ReadTransaction transaction(db_, DialogQueryPlanner::IsPrefixText(sql));
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     // The dialog's prefix texts are answered from an index where one serves: the same rows.
@@ -257,5 +292,6 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     QueryResult result;
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));
+    justRan_ = true;
     return result;
 }

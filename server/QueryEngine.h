@@ -29,15 +29,21 @@ public:
 
     // A number that changes whenever the rows a text returns may have changed since it was last
     // read: another connection committed to the file (PRAGMA data_version), or this connection
-    // ran a statement other than a read-only query (a temporary table, ATTACH, a PRAGMA).
+    // ran a statement other than a read-only query (a temporary table, ATTACH, a PRAGMA). The
+    // call right after a successful Run takes the file as that Run read it: a commit after the
+    // Run is seen by the call after this one.
     uint64_t ContentVersion() override;
 
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }
 
 private:
+    unsigned int PagerVersion();
+
     sqlite3* db_ = nullptr;
     std::string path_;
     int64_t dataVersion_ = -1;
     uint64_t contentVersion_ = 0;
+    unsigned int pagerVersion_ = 0;  // the pager's change counter at the last full check
+    bool justRan_ = false;           // a Run succeeded since the last ContentVersion
 };

@@ -129,8 +129,10 @@ void Check(const Database& db, const DialogQueryPlanner& planner, const std::str
 }
 
 // A small PRODUCT of awkward values. PROD_ID and PROD_NAME are binary text columns with an index
-// (PROD_NAME holds nulls, an empty text and a blob); CODE is NOCASE (with a binary index); LABEL
-// is binary but has only a NOCASE index; QTY is a number; RAW has no declared type.
+// (PROD_NAME holds nulls, an empty text and a blob); their CJK values include characters whose
+// second byte in Big5 is a backslash (許功蓋) or '|' (四會) and one outside the BMP, and ASCII
+// backslashes and bars. CODE is NOCASE (with a binary index); LABEL is binary but has only a
+// NOCASE index; QTY is a number; RAW has no declared type.
 class EdgeCases : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -141,9 +143,11 @@ protected:
             "CREATE INDEX P_QTY ON PRODUCT (QTY); CREATE INDEX P_LABEL ON PRODUCT (LABEL COLLATE NOCASE);"
             "CREATE INDEX P_RAW ON PRODUCT (RAW)");
         const char* const ids[] = {"A", "A1", "A10", "A1'", "A'1", "A''", "a1", "AB", "ABC", "ABCD", "B", "",
-                                   "許功", "許x", "功能", "四會", "四", "會計", "中文字", "Z9-1"};
+                                   "許功", "許x", "功能", "四會", "四", "會計", "中文字", "Z9-1",
+                                   "A\\1", "A|", "𠀋", "𠀋x"};
         const char* const names[] = {"許功蓋", nullptr, "", "統一鮮奶", "統一", "統", "A'B", "a", "A", "ab",
-                                     "四會", nullptr, "功", "Ab", "abc", "中", "x", "統一麥香", "'", "''"};
+                                     "四會", nullptr, "功", "Ab", "abc", "中", "x", "統一麥香", "'", "''",
+                                     "A|B", "\\", "𠀋", nullptr};
         for (size_t i = 0; i < sizeof ids / sizeof *ids; ++i) {
             std::string name = names[i] ? Literal(names[i]) : "NULL";
             std::string code = Literal(i % 3 ? "ab" : i % 2 ? "AB" : "Ab1");
@@ -156,7 +160,7 @@ protected:
 
     std::vector<std::string> Keys(const std::string& field, const std::string& length) {
         std::vector<std::string> keys = {"", "'", "A'", "A''", "A", "A1", "AB", "ABCD", "a", "許", "許功", "功",
-                                         "四", "統一", "統", "中文", "x", "ab"};
+                                         "四", "統一", "統", "中文", "x", "ab", "A\\", "A|", "\\", "|", "𠀋"};
         for (const Row& row : db.Run(GroupText(field, length, ")")).rows)
             if (row[0].type == SQLITE_TEXT) keys.push_back(row[0].bytes);
         return keys;
