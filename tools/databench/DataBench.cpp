@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,10 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
             std::string sql = RewriteFirstSkip(texts[i].sql);
             std::vector<uint8_t> bytes;
             results[i].engine = Time(repeat, [&] { bytes = engine.Run(sql, -1).packet; });
-            results[i].decode = Time(repeat, [&] { DataPacket::Decode(bytes); });
+            // Decoded where the bytes lie, as the client decodes its packet: no copy timed with it.
+            auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+            const PacketBytes packet(kept->data(), kept->size(), kept);
+            results[i].decode = Time(repeat, [&] { DataPacket::Decode(packet); });
         }
     }
 
