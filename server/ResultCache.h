@@ -1,8 +1,10 @@
 #pragma once
 // The last result of one provider, kept to answer the same request again. A group list's
 // opening sends its member query twice in a row, by design; the second is answered from here.
-// A result is reused only for a byte-identical text with the same row count asked for, on a
-// database whose content version is unchanged. Platform-free.
+// A result is reused only for the same text with the same row count asked for, on a database
+// whose content version is unchanged. The same text means byte for byte, but for the letter case
+// of a closing "order by 1": the dialog's group list is asked for with "Order by 1" at one point
+// and "ORDER BY 1" at the next, and both spellings are one query. Platform-free.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,9 +25,13 @@ public:
     // Forgets the result; the memory stays for the next one.
     void Drop();
 
+    // What two texts must share to have one answer: the text, its closing "order by 1" (after a
+    // blank) in upper case.
+    static std::string KeyOf(std::string_view text);
+
 private:
     bool held_ = false;
-    std::string text_;
+    std::string key_;
     long count_ = 0;
     uint64_t version_ = 0;
     long rows_ = 0;
