@@ -39,6 +39,8 @@
 #include "server/QueryEngine.h"
 #include "server/ServerIds.h"
 #include "server/SqlText.h"
+#include "tools/databench/SqliteReadAll.h"
+#include "tools/dialogbench/BenchClock.h"
 #include "tools/dialogbench/ServerCopy.h"
 
 namespace {
@@ -79,21 +81,10 @@ std::vector<Text> Texts() {
     };
 }
 
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
-}
-
 double TimeOnce(const std::function<void()>& f) {
-    double start = Now();
+    double start = NowMs();
     f();
-    return Now() - start;
+    return NowMs() - start;
 }
 
 // Times f: one warm-up run, then the best of `repeat` runs.
@@ -108,28 +99,13 @@ void Check(bool ok, const std::string& what) {
     if (!ok) throw Exception(what);
 }
 
-// SQLite alone: the rows, every value read as the server reads it (the cheapest way SQLite offers).
+// SQLite alone: the rows, every value read as the server reads it.
 long SqliteOnly(sqlite3* db, const std::string& sql) {
     std::string rewritten = RewriteFirstSkip(sql);
     sqlite3_stmt* stmt = nullptr;
     Check(sqlite3_prepare_v2(db, rewritten.c_str(), -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
-    int n = sqlite3_column_count(stmt);
     long rows = 0;
-    volatile size_t sink = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            sqlite3_value* v = sqlite3_column_value(stmt, i);
-            switch (sqlite3_value_type(v)) {
-                case SQLITE_INTEGER: sink = sink + static_cast<size_t>(sqlite3_value_int64(v)); break;
-                case SQLITE_FLOAT: sink = sink + static_cast<size_t>(sqlite3_value_double(v)); break;
-                case SQLITE_NULL: break;
-                default:
-                    sqlite3_value_text(v);
-                    sink = sink + static_cast<size_t>(sqlite3_value_bytes(v));
-            }
-        }
-        ++rows;
-    }
+    ReadEveryValue(stmt, rows);
     sqlite3_finalize(stmt);
     return rows;
 }

@@ -20,20 +20,10 @@
 #include "platform/Variant.h"
 #include "protocol/IAppServer.h"
 #include "server/ServerIds.h"
+#include "tools/dialogbench/BenchClock.h"
 #include "tools/dialogbench/ServerCopy.h"
 
 namespace {
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
-}
 
 // One request; the packet is released before the next, as a client that drops its result does.
 long Request(IAppServer* server, const BStr& provider, const BStr& text) {
@@ -84,11 +74,11 @@ int main(int argc, char** argv) {
         long rows = Request(server.Get(), provider, text);  // warm-up
         for (int i = 0; i < rounds; ++i) {
             Request(server.Get(), provider, other);
-            double start = Now();
+            double start = NowMs();
             Request(server.Get(), provider, text);
-            double middle = Now();
+            double middle = NowMs();
             Request(server.Get(), provider, text);
-            double end = Now();
+            double end = NowMs();
             run = std::min(run, middle - start);
             again = std::min(again, end - middle);
         }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tools/dialogbench/BenchClock.h"
+
 // A visible top-level window, as a point-of-sale host has while it calls ShowSearch.
 class BenchHostWindow {
 public:
@@ -65,8 +67,6 @@ private:
 std::string LibraryPath(int argc, char** argv, int& nextArg);
 std::string BesideThisProgram(const char* fileName);
 
-// Milliseconds from the performance counter.
-double NowMs();
 
 // Dispatches what the thread's queue still holds. A WM_QUIT stays in the queue for the caller:
 // false then.

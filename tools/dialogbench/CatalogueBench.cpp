@@ -40,6 +40,7 @@
 #include "platform/CodePage.h"
 #include "server/ConnectionText.h"
 #include "server/SqlText.h"
+#include "tools/databench/SqliteReadAll.h"
 #include "tools/dialogbench/BenchHost.h"
 #include "tools/dialogbench/DialogProbe.h"
 #include "tools/dialogbench/RequestLogTail.h"
@@ -455,22 +456,8 @@ private:
         double start = NowMs();
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
-        const int n = sqlite3_column_count(stmt);
-        volatile size_t sink = 0;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i) {
-                sqlite3_value* v = sqlite3_column_value(stmt, i);
-                switch (sqlite3_value_type(v)) {
-                    case SQLITE_INTEGER: sink = sink + static_cast<size_t>(sqlite3_value_int64(v)); break;
-                    case SQLITE_FLOAT: sink = sink + static_cast<size_t>(sqlite3_value_double(v)); break;
-                    case SQLITE_NULL: break;
-                    default:
-                        sqlite3_value_text(v);
-                        sink = sink + static_cast<size_t>(sqlite3_value_bytes(v));
-                }
-            }
-        }
+        long rows = 0;
+        const int rc = ReadEveryValue(stmt, rows);
         sqlite3_finalize(stmt);
         return rc == SQLITE_DONE ? NowMs() - start : -1;
     }
