@@ -169,6 +169,51 @@ private:
     size_t size_ = 0;
 };
 
+// The results every server object of the process may answer from. Objects living in several
+// apartments' threads use them at once.
+class SharedResults {
+public:
+    static SharedResults& Instance() {
+        static SharedResults instance;
+        return instance;
+    }
+    template <typename F>
+    auto With(F&& use) {
+        struct Hold {
+            CRITICAL_SECTION& lock;
+            explicit Hold(CRITICAL_SECTION& l) : lock(l) { ::EnterCriticalSection(&lock); }
+            ~Hold() { ::LeaveCriticalSection(&lock); }
+        } hold(lock_);
+        return use(cache_);
+    }
+
+private:
+    SharedResults() { ::InitializeCriticalSection(&lock_); }
+    ~SharedResults() { ::DeleteCriticalSection(&lock_); }
+    CRITICAL_SECTION lock_;
+    ResultCache cache_;
+};
+
+// The file's size and last write time: a file put in place of another (tonight's catalogue)
+// may have a header just like the one before.
+std::string FileStamp(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    return std::to_string(data.nFileSizeHigh) + "." + std::to_string(data.nFileSizeLow) + "@" +
+           std::to_string(data.ftLastWriteTime.dwHighDateTime) + "." + std::to_string(data.ftLastWriteTime.dwLowDateTime);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t full[MAX_PATH * 2];
+    DWORD n = ::GetFullPathNameW(path.c_str(), sizeof full / sizeof *full, full, nullptr);
+    return n > 0 && n < sizeof full / sizeof *full ? std::wstring(full, n) : path;
+}
+
+std::string ObjectSource() {
+    static LONG serial = 0;
+    return "server object " + std::to_string(::InterlockedIncrement(&serial));
+}
+
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     static const double frequency = [] {
         LARGE_INTEGER f;
@@ -192,8 +237,17 @@ bool IsMissing(const VARIANT* v) { return v->vt == VT_ERROR && v->scode == DISP_
 
 class AppServer final : public IAppServer, public ISupportErrorInfo {
 public:
-    AppServer() : settings_(ReadServerSettings()), log_(settings_.requestLogPath) { ModuleAddRef(); }
-    ~AppServer() { ModuleRelease(); }
+    AppServer()
+        : settings_(ReadServerSettings()),
+          log_(settings_.requestLogPath),
+          fileSource_("file " + Utf8FromWide(FullPath(settings_.databasePath))),
+          ownSource_(ObjectSource()) {
+        ModuleAddRef();
+    }
+    ~AppServer() {
+        SharedResults::Instance().With([&](ResultCache& cache) { cache.Forget(ownSource_); });
+        ModuleRelease();
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -294,6 +348,14 @@ private:
                     VARIANT* result);
     void ProviderNames(VARIANT* result);
     QueryBackend& Database();
+    // Whose results a request may share, and what that view of the data holds now.
+    struct ResultView {
+        const std::string* source;
+        std::string version;
+    };
+    ResultView CurrentView();
+    // Copies the kept result for the request into packet; false when there is none.
+    static bool AnswerFromKept(const ResultView& view, const std::string& text, long count, ByteArray& packet, long& rows);
     // Runs a method for Invoke with its arguments in declaration order (missing ones null).
     void Call(const MethodSpec& method, std::vector<VARIANT*>& args, const DISPPARAMS& params, VARIANT* result);
 
@@ -301,8 +363,29 @@ private:
     ServerSettings settings_;
     RequestLog log_;
     std::unique_ptr<QueryBackend> db_;
-    ResultCache caches_[sizeof kProviderNames / sizeof *kProviderNames];  // one per provider
+    const std::string fileSource_;  // the database file, as every object reading it shares it
+    const std::string ownSource_;   // this object's own connection
 };
+
+AppServer::ResultView AppServer::CurrentView() {
+    // A file nobody else changes is one view for every object of the process (the header and
+    // the file's stamp say so without locking it); otherwise the connection's own.
+    std::string shared = Database().SharedVersion();
+    if (!shared.empty() && settings_.connection.empty()) {
+        std::string stamp = FileStamp(settings_.databasePath);
+        if (!stamp.empty()) return {&fileSource_, shared + "/" + stamp};
+    }
+    return {&ownSource_, std::to_string(Database().ContentVersion())};
+}
+
+bool AppServer::AnswerFromKept(const ResultView& view, const std::string& text, long count, ByteArray& packet,
+                               long& rows) {
+    return SharedResults::Instance().With([&](ResultCache& cache) {
+        const std::vector<uint8_t>* kept = cache.Find(*view.source, view.version, text, count, rows);
+        if (kept) std::copy(kept->begin(), kept->end(), packet.Create(kept->size()));
+        return kept != nullptr;
+    });
+}
 
 QueryBackend& AppServer::Database() {
     // Opened on first use, and tried again by each request until it opens.
@@ -321,11 +404,10 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
     Failure failure;
     bool ok = Capture(
         [&] {
-            ResultCache* cache = nullptr;
-            for (size_t i = 0; i < sizeof kProviderNames / sizeof *kProviderNames; ++i)
-                if (provider.size() == wcslen(kProviderNames[i]) && SameName(std::wstring(provider).c_str(), kProviderNames[i]))
-                    cache = &caches_[i];
-            if (!cache) throw Exception("Provider not found: " + Utf8FromWide(provider));
+            bool known = false;
+            for (const wchar_t* name : kProviderNames)
+                known = known || (provider.size() == wcslen(name) && SameName(std::wstring(provider).c_str(), name));
+            if (!known) throw Exception("Provider not found: " + Utf8FromWide(provider));
             if (count == 0 && command.empty()) {
                 // The reset a client sends when it closes: nothing to run, nothing to return.
                 outcome = "rows=0";
@@ -334,17 +416,18 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
             std::string text = Utf8FromWide(command);
             ByteArray packet;
             QueryResult rows;
-            const uint64_t version = Database().ContentVersion();
-            if (const std::vector<uint8_t>* kept = cache->Find(text, count, version, rows.rows)) {
-                std::copy(kept->begin(), kept->end(), packet.Create(kept->size()));
-            } else {
-                cache->Drop();  // kept until here: a failure leaves nothing to reuse
+            const ResultView view = CurrentView();
+            if (!AnswerFromKept(view, text, count, packet, rows.rows)) {
                 std::string sql = RewriteFirstSkip(text);
                 // The packet is written straight into the SAFEARRAY the client receives.
                 rows = Database().Run(sql, count < 0 ? -1 : count, [&](size_t size) { return packet.Create(size); });
-                // A statement that changed what texts return is run again when it comes again.
-                if (Database().ContentVersion() == version)
-                    cache->Keep(text, count, version, packet.Data(), packet.Size(), rows.rows);
+                // A result is kept only for a view nothing changed while it was read: a
+                // statement that changed what texts return is run again when it comes again.
+                const ResultView after = CurrentView();
+                if (after.source == view.source && after.version == view.version)
+                    SharedResults::Instance().With([&](ResultCache& cache) {
+                        cache.Keep(*view.source, view.version, text, count, packet.Data(), packet.Size(), rows.rows);
+                    });
             }
             if (result) packet.DetachTo(result);
             if (recsOut) *recsOut = rows.rows;
@@ -352,6 +435,8 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
         },
         failure);
     if (!ok) outcome = "error=" + Utf8FromWide(failure.text);
+    // Memory running out: what is kept goes back before the next request needs it.
+    if (!ok && failure.hr == E_OUTOFMEMORY) SharedResults::Instance().With([](ResultCache& cache) { cache.Clear(); });
     if (log_.Enabled()) {
         LARGE_INTEGER end;
         ::QueryPerformanceCounter(&end);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,4 +29,10 @@ public:
     // A number that changes whenever the rows a text returns may have changed since it was last
     // read. Two requests that see the same number may share a result.
     virtual uint64_t ContentVersion() = 0;
+
+    // What the database holds now as every connection to it sees it, in a form two connections
+    // can compare (the same text for the same content), or empty when the backend cannot tell
+    // or this connection's own statements changed what its texts return. Results with the same
+    // shared version may be shared between connections.
+    virtual std::string SharedVersion() { return {}; }
 };

@@ -160,6 +160,33 @@ uint64_t ProductDatabase::ContentVersion() {
     return contentVersion_;
 }
 
+std::string ProductDatabase::SharedVersion() {
+    if (ownChanges_) return {};
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return {};
+    // No lock is needed: the header is read as one piece, and a read that meets a commit in
+    // progress finds the counter already advanced, or the content of before that commit.
+    unsigned char header[100];
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return {};
+    constexpr int kLegacyFormat = 1;  // the write and read versions of a rollback-journal file
+    if (header[18] != kLegacyFormat || header[19] != kLegacyFormat) return {};
+    static const char kDigits[] = "0123456789abcdef";
+    std::string version;
+    auto put = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            version += kDigits[header[i] >> 4];
+            version += kDigits[header[i] & 15];
+        }
+    };
+    put(24, 44);  // change counter, page count, free-list trunk and count, schema cookie
+    put(92, 96);  // the change counter the header's page count is valid for
+    return version + ":" + std::to_string(size);
+}
+
 unsigned int ProductDatabase::PagerVersion() {
     unsigned int version = 0;
     // Changes whenever a transaction of this connection finds the file changed.
@@ -196,7 +223,10 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     if (tail && !IsBlankSql(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         throw Exception("The command text holds more than one SQL statement");
     const int count = sqlite3_column_count(stmt.get());
-    if (count == 0 || !sqlite3_stmt_readonly(stmt.get())) ++contentVersion_;
+    if (count == 0 || !sqlite3_stmt_readonly(stmt.get())) {
+        ++contentVersion_;
+        ownChanges_ = true;
+    }
     if (count == 0) {
         // Not a query. SQLite answers it (a change is refused on the read-only connection).
         int rc = sqlite3_step(stmt.get());

@@ -34,6 +34,14 @@ public:
     // Run is seen by the call after this one.
     uint64_t ContentVersion() override;
 
+    // The file's header as it is now, in rollback-journal mode, where every commit of any
+    // connection advances its change counter before it writes anything else (the pager writes
+    // page 1 first): the change counter, the page count, the free list and the schema cookie,
+    // the version the counter is valid for, and the file's size. Empty in WAL mode (commits
+    // go to the -wal file and leave the header as it was), when the header cannot be read, and
+    // once this connection ran a statement other than a read-only query.
+    std::string SharedVersion() override;
+
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }
 
@@ -46,4 +54,5 @@ private:
     uint64_t contentVersion_ = 0;
     unsigned int pagerVersion_ = 0;  // the pager's change counter at the last full check
     bool justRan_ = false;           // a Run succeeded since the last ContentVersion
+    bool ownChanges_ = false;        // a statement of this connection may have changed what texts return
 };

@@ -2,32 +2,66 @@
 
 #include <cctype>
 #include <new>
+#include <utility>
 
-const std::vector<uint8_t>* ResultCache::Find(std::string_view text, long count, uint64_t version, long& rows) const {
-    if (!held_ || count != count_ || version != version_ || KeyOf(text) != key_) return nullptr;
-    rows = rows_;
-    return &packet_;
-}
-
-void ResultCache::Keep(std::string_view text, long count, uint64_t version, const uint8_t* packet, size_t size,
-                       long rows) {
-    Drop();
-    if (size > kLargestPacket) return;
-    try {
-        packet_.assign(packet, packet + size);
-    } catch (const std::bad_alloc&) {
-        // Keeping is optional: the request it came from has succeeded all the same.
-        std::vector<uint8_t>().swap(packet_);
-        return;
+const std::vector<uint8_t>* ResultCache::Find(const std::string& source, const std::string& version,
+                                              std::string_view text, long count, long& rows) {
+    std::vector<uint8_t> unused;
+    const std::string key = KeyOf(text);
+    for (auto at = entries_.begin(); at != entries_.end();) {
+        if (at->source != source) {
+            ++at;
+        } else if (at->version != version) {
+            at = Remove(at, unused);
+        } else if (at->key == key && at->count == count) {
+            entries_.splice(entries_.begin(), entries_, at);
+            rows = at->rows;
+            return &at->packet;
+        } else {
+            ++at;
+        }
     }
-    key_ = KeyOf(text);
-    count_ = count;
-    version_ = version;
-    rows_ = rows;
-    held_ = true;
+    return nullptr;
 }
 
-void ResultCache::Drop() { held_ = false; }
+void ResultCache::Keep(const std::string& source, const std::string& version, std::string_view text, long count,
+                       const uint8_t* packet, size_t size, long rows) {
+    // Memory of a result that goes anyway serves the new one: memory touched for the first time
+    // costs a page fault per 4 KB, a good part of copying a large packet.
+    std::vector<uint8_t> memory;
+    const std::string key = KeyOf(text);
+    for (auto at = entries_.begin(); at != entries_.end();) {
+        const bool replaced = at->source == source && (at->version != version || (at->key == key && at->count == count));
+        at = replaced ? Remove(at, memory) : std::next(at);
+    }
+    if (size > kLargestPacket) return;
+    while (!entries_.empty() && held_ + size > kBudget) Remove(std::prev(entries_.end()), memory);
+    // A block much larger than the packet would hold its difference idle until it goes.
+    if (memory.capacity() > 2 * size + 4096) std::vector<uint8_t>().swap(memory);
+    try {
+        memory.assign(packet, packet + size);
+        entries_.push_front(Entry{source, version, key, count, rows, std::move(memory)});
+    } catch (const std::bad_alloc&) {
+        return;  // keeping is optional: the request it came from has succeeded all the same
+    }
+    held_ += entries_.front().packet.capacity();
+}
+
+void ResultCache::Forget(const std::string& source) {
+    std::vector<uint8_t> unused;
+    for (auto at = entries_.begin(); at != entries_.end();) at = at->source == source ? Remove(at, unused) : std::next(at);
+}
+
+void ResultCache::Clear() {
+    entries_.clear();
+    held_ = 0;
+}
+
+std::list<ResultCache::Entry>::iterator ResultCache::Remove(std::list<Entry>::iterator at, std::vector<uint8_t>& spare) {
+    held_ -= at->packet.capacity();
+    if (at->packet.capacity() > spare.capacity()) spare.swap(at->packet);
+    return entries_.erase(at);
+}
 
 std::string ResultCache::KeyOf(std::string_view text) {
     // Whatever the ending is in a text that runs (keywords and a number, or the inside of a

@@ -1,6 +1,8 @@
 // The engine's content version, which decides when the server may answer a request from the
 // last result: it must change with every commit of another connection that a later request
-// could see, also when the check right after a query is taken from that query's own read.
+// could see, also when the check right after a query is taken from that query's own read. And
+// its shared version, which lets results pass between connections: equal for two connections
+// to an unchanged file, new with every commit, and never given where it could not tell.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -91,6 +93,43 @@ TEST_F(ContentVersion, TheDialogsTextsLeaveNoTransactionOpen) {
         EXPECT_TRUE(sqlite3_get_autocommit(db_->Handle())) << text;
         CommitElsewhere("UPDATE PRODUCT SET PROD_NAME = 'x' WHERE rowid = 1");
     }
+}
+
+TEST_F(ContentVersion, TheSharedVersionIsOneForEveryConnectionUntilACommit) {
+    const std::string shared = db_->SharedVersion();
+    ASSERT_FALSE(shared.empty());
+    Rows(kMember);
+    EXPECT_EQ(db_->SharedVersion(), shared);
+    {
+        ProductDatabase other(path_);
+        EXPECT_EQ(other.SharedVersion(), shared);
+    }
+    // Each of these commits leaves the row count and the file's size as they were.
+    for (const char* change : {"UPDATE PRODUCT SET PROD_NAME = 'x' WHERE rowid = 1",
+                               "UPDATE PRODUCT SET PROD_NAME = 'y' WHERE rowid = 1"}) {
+        const std::string before = db_->SharedVersion();
+        CommitElsewhere(change);
+        EXPECT_NE(db_->SharedVersion(), before) << change;
+        ProductDatabase other(path_);
+        EXPECT_EQ(other.SharedVersion(), db_->SharedVersion()) << change;
+    }
+}
+
+TEST_F(ContentVersion, NoSharedVersionInWalModeOrAfterAStatementOfTheConnectionsOwn) {
+    {
+        ProductDatabase fresh(path_);
+        // A temporary table is this connection's alone, and so is what a text reads from it.
+        EXPECT_THROW(fresh.Run("CREATE TEMP TABLE mine AS SELECT PROD_ID FROM PRODUCT", -1), std::exception);
+        EXPECT_EQ(fresh.SharedVersion(), "");
+        EXPECT_GT(fresh.Run("SELECT * FROM mine", -1).rows, 0);
+        EXPECT_EQ(fresh.SharedVersion(), "");
+    }
+    delete db_;
+    db_ = nullptr;
+    CommitElsewhere("PRAGMA journal_mode=WAL");
+    ProductDatabase wal(path_);
+    EXPECT_GT(wal.Run(kMember, -1).rows, 0);
+    EXPECT_EQ(wal.SharedVersion(), "");
 }
 
 }  // namespace

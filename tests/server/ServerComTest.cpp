@@ -746,6 +746,65 @@ TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
     EXPECT_TRUE(ids().empty());  // product numbers are upper case
 }
 
+// Server objects one after another on one file, as a host opens the dialog again and again: a
+// result one of them read answers the next only while the file is as it was.
+TEST_F(ServerTest, ALaterServerObjectGetsTheRowsOfTheFileAsItIsNow) {
+    if (OverOdbc()) GTEST_SKIP() << "changes a SQLite file of its own";
+    const std::wstring file = folder_->Path() + L"shop.db";
+    const std::wstring tonight = folder_->Path() + L"tonight.db";
+    SampleDbOptions options;
+    options.rows = 60;
+    MakeSampleDatabase(Utf8(file), options);
+    WriteSettings("[Server]\r\nDatabase=shop.db\r\n");
+    const std::wstring text = L"SELECT PROD_ID, PROD_NAME FROM PRODUCT WHERE rowid <= 2 ORDER BY rowid";
+    auto names = [&] {
+        ComPtr<IAppServer> server = NewServer();
+        RecordsCall call = Open(server.Get(), L"DataSetProvider1", text);
+        EXPECT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        std::string rows;
+        if (FAILED(call.hr)) return rows;
+        DataPacket p = DataPacket::Decode(call.Bytes());
+        for (size_t r = 0; r < p.RowCount(); ++r) rows += std::string(p.Text(r, 1)) + ";";
+        return rows;
+    };
+    auto commit = [](const std::wstring& path, const std::string& sql) {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(Utf8(path).c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+        sqlite3_close(writer);
+    };
+    const std::string first = names();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(names(), first);
+
+    // A commit between two objects' requests, the file's size unchanged.
+    commit(file, "UPDATE PRODUCT SET PROD_NAME = 'one' WHERE rowid = 1");
+    const std::string changed = names();
+    EXPECT_EQ(changed.substr(0, 4), "one;");
+    EXPECT_EQ(names(), changed);
+
+    // Tonight's catalogue put in place of the file: a copy of it changed by as many commits, so
+    // its header and its size are those of the file it replaces.
+    ASSERT_TRUE(::CopyFileW(file.c_str(), tonight.c_str(), FALSE));
+    ::Sleep(50);  // a later write time than the file's own next commit
+    commit(file, "UPDATE PRODUCT SET PROD_NAME = 'two' WHERE rowid = 1");
+    EXPECT_EQ(names().substr(0, 4), "two;");
+    ::Sleep(50);
+    commit(tonight, "UPDATE PRODUCT SET PROD_NAME = 'new' WHERE rowid = 1");
+    ASSERT_TRUE(::CopyFileW(tonight.c_str(), file.c_str(), FALSE));
+    EXPECT_EQ(names().substr(0, 4), "new;");
+
+    // A file in WAL mode says nothing of its commits in its header: it is read again each time.
+    commit(file, "PRAGMA journal_mode=WAL");
+    EXPECT_EQ(names().substr(0, 4), "new;");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Utf8(file).c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(writer, "UPDATE PRODUCT SET PROD_NAME = 'wal' WHERE rowid = 1", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(names().substr(0, 4), "wal;");  // the commit is still in the -wal file
+    sqlite3_close(writer);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Over ODBC only: what the database's side must keep, and a connection's life.
 

@@ -295,14 +295,14 @@ bool RunActions(DialogControls& c, int runs, bool selectAll) {
     ShowPage(c, 1);
     c.memo = FindChild(c.dialog, "Edit", 0, ES_MULTILINE);
     if (!c.memo) return false;
-    // Each run's text differs from the one before by its trailing blanks, so the server's last
-    // result never answers it: the user's own query costs its whole path every time. Then the
-    // same text again, as a user who presses the button twice.
+    // Each run's text differs from every other by its trailing blanks, so no kept result answers
+    // it: the user's own query costs its whole path every time. Then the last one again, as a
+    // user who presses the button twice.
+    auto freeQuery = [](int blanks) { return kFreeQuery + std::string(static_cast<size_t>(blanks), ' ') + "\r\n"; };
     for (int i = 0; i < runs; ++i)
-        ActionNamed("free query WHERE HI_ITEMID = '02'")
-            .samples.push_back(RunStatement(c, kFreeQuery + std::string(static_cast<size_t>(i % 2), ' ') + "\r\n"));
+        ActionNamed("free query WHERE HI_ITEMID = '02'").samples.push_back(RunStatement(c, freeQuery(i)));
     for (int i = 0; i < runs; ++i)
-        ActionNamed("the same free query again").samples.push_back(RunStatement(c, kFreeQuery + std::string("\r\n")));
+        ActionNamed("the same free query again").samples.push_back(RunStatement(c, freeQuery(runs - 1)));
     // The search box searches the product list, which now holds the free query's rows.
     ShowPage(c, 0);
     ::SetFocus(c.searchBox);
@@ -583,8 +583,11 @@ int Run(Options& options, const std::wstring& folder) {
     std::printf("CatalogueBench: %s, database %s, %d runs per action\n", options.library.c_str(), database.c_str(),
                 options.runs);
     std::fflush(stdout);
-    Sample warmUp;
-    if (!StartUp(library, watch, warmUp)) return 1;
+    // The first dialog of the process opens the file for the first time; later ones may be
+    // answered from what the server kept.
+    Sample first;
+    if (!StartUp(library, watch, first)) return 1;
+    ActionNamed("start-up, first of the process").samples.push_back(first);
     std::unique_ptr<ThreadSampler> profiler;
     if (!options.profile.empty()) {
         HANDLE self = nullptr;
