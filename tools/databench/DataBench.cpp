@@ -6,12 +6,12 @@
 //           it lies (TakeBytesFromVariant) and DataPacket::Decode
 //   copy    the same path with a client that copies the bytes out of the array first
 //           (BytesFromVariant), for comparison
-//   again   the path for the same text sent a second time in a row (the server's last result)
+//   again   the path for the same text sent a second time in a row (a result the server kept)
 //   engine  the server's engine alone in this process (SQLite and the packet encoding)
 //   decode  DataPacket::Decode of the packet alone
 // and the ratio path / sqlite. The server answers the dialog's prefix texts from an index where
-// one serves, so for those path can be below sqlite, which runs each text as written. Before each
-// timed path run another text goes to the same provider, so that path never reuses a last result.
+// one serves, so for those path can be below sqlite, which runs each text as written. Each timed
+// path and copy run asks with a Count not asked before, so no result the server kept answers it.
 // The machine may be busy with other work, so sqlite and path runs alternate and each figure is
 // the best of its runs. The server DLL beside this program is copied with its own settings file
 // (a request log only with --log) into a temporary folder and registered for this process only.
@@ -138,10 +138,10 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
             BStr provider{std::wstring_view(texts[i].provider)};
             BStr command(WideFromUtf8(texts[i].sql));
             auto sqliteRun = [&] { results[i].rows = SqliteOnly(db, texts[i].sql); };
-            auto pathRun = [&] {
+            auto pathRun = [&](long count) {
                 long recs = 0;
                 Variant params, owner, packet;
-                HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
+                HRESULT hr = server->AS_GetRecords(provider.Get(), count, &recs, kGetRecordsMetadata,
                                                    command.Get(), params.Get(), owner.Get(), packet.Get());
                 Check(SUCCEEDED(hr), "AS_GetRecords failed for " + std::string(texts[i].label));
                 HeldBytes held = TakeBytesFromVariant(packet);
@@ -150,33 +150,25 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
                       "row counts differ for " + std::string(texts[i].label));
                 results[i].bytes = decoded.Bytes().size();
             };
-            auto copyRun = [&] {
+            auto copyRun = [&](long count) {
                 long recs = 0;
                 Variant params, owner, packet;
-                HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata,
+                HRESULT hr = server->AS_GetRecords(provider.Get(), count, &recs, kGetRecordsMetadata,
                                                    command.Get(), params.Get(), owner.Get(), packet.Get());
                 Check(SUCCEEDED(hr), "AS_GetRecords failed");
                 DataPacket decoded = DataPacket::Decode(BytesFromVariant(*packet.Get()));
                 Check(static_cast<long>(decoded.RowCount()) == results[i].rows, "row counts differ");
             };
-            BStr other{std::wstring_view(L"SELECT 1")};
-            auto forget = [&] {  // another text on the provider: its last result is not this one's
-                long recs = 0;
-                Variant params, owner, packet;
-                server->AS_GetRecords(provider.Get(), kGetRecordsAll, &recs, kGetRecordsMetadata, other.Get(),
-                                      params.Get(), owner.Get(), packet.Get());
-            };
             sqliteRun();  // warm-up, and the row count the path is checked against
-            pathRun();
-            copyRun();
+            pathRun(kGetRecordsAll);
+            copyRun(kGetRecordsAll);
             results[i].sqlite = results[i].path = results[i].again = results[i].copy = 1e300;
             for (int k = 0; k < repeat; ++k) {
                 results[i].sqlite = std::min(results[i].sqlite, TimeOnce(sqliteRun));
-                forget();
-                results[i].path = std::min(results[i].path, TimeOnce(pathRun));
-                results[i].again = std::min(results[i].again, TimeOnce(pathRun));
-                forget();
-                results[i].copy = std::min(results[i].copy, TimeOnce(copyRun));
+                const long count = CountNotAskedBefore();
+                results[i].path = std::min(results[i].path, TimeOnce([&] { pathRun(count); }));
+                results[i].again = std::min(results[i].again, TimeOnce([&] { pathRun(count); }));
+                results[i].copy = std::min(results[i].copy, TimeOnce([&] { copyRun(CountNotAskedBefore()); }));
             }
         }
     }

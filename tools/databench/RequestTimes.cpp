@@ -1,9 +1,10 @@
 // requesttimes DB TEXT|@FILE [N]: the time of one AS_GetRecords request for TEXT, through COM on the
 // OmbrixServer.dll beside this program, in a process that does nothing else (databench keeps a
 // connection of its own and the packets beside the server's, which under a 32-bit address space
-// changes what the server can map at a million rows). Each of N rounds sends another text, then
-// TEXT twice: the first is answered by running it, the second may be answered from the
-// provider's last result. Prints the best of the rounds for both, in milliseconds, and the rows.
+// changes what the server can map at a million rows). Each of N rounds sends TEXT twice with a
+// Count not asked before: the first is answered by running it, the second may be answered from
+// the result the server kept. Prints the best of the rounds for both, in milliseconds, and the
+// rows.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -26,10 +27,10 @@
 namespace {
 
 // One request; the packet is released before the next, as a client that drops its result does.
-long Request(IAppServer* server, const BStr& provider, const BStr& text) {
+long Request(IAppServer* server, const BStr& provider, const BStr& text, long count = kGetRecordsAll) {
     long rows = 0;
     Variant params, owner, packet;
-    HRESULT hr = server->AS_GetRecords(provider.Get(), kGetRecordsAll, &rows, kGetRecordsMetadata, text.Get(),
+    HRESULT hr = server->AS_GetRecords(provider.Get(), count, &rows, kGetRecordsMetadata, text.Get(),
                                        params.Get(), owner.Get(), packet.Get());
     if (FAILED(hr)) throw Exception("AS_GetRecords failed");
     return rows;
@@ -68,16 +69,15 @@ int main(int argc, char** argv) {
         if (FAILED(::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer, server.OutVoid())))
             throw Exception("cannot create the server");
         BStr provider{std::wstring_view(L"DataSetProvider1")};
-        BStr other{std::wstring_view(L"SELECT 1")};
         BStr text(sql);
         double run = 1e300, again = 1e300;
         long rows = Request(server.Get(), provider, text);  // warm-up
         for (int i = 0; i < rounds; ++i) {
-            Request(server.Get(), provider, other);
+            const long count = CountNotAskedBefore();
             double start = NowMs();
-            Request(server.Get(), provider, text);
+            Request(server.Get(), provider, text, count);
             double middle = NowMs();
-            Request(server.Get(), provider, text);
+            Request(server.Get(), provider, text, count);
             double end = NowMs();
             run = std::min(run, middle - start);
             again = std::min(again, end - middle);

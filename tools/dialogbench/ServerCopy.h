@@ -33,3 +33,11 @@ private:
 
 // A new folder for a server copy in the temporary folder, named after this process.
 std::wstring ServerCopyFolder(const wchar_t* prefix);
+
+// A Count for AS_GetRecords that asks for every row of the sample tables and that no request of
+// this process asked with before, so no result the server kept answers it: a benchmark that
+// times the running of a text sends it with this.
+inline long CountNotAskedBefore() {
+    static long next = 1L << 30;
+    return ++next;
+}
