@@ -4,12 +4,14 @@
 // painting included, with SQLite's own time for the same texts beside it.
 //
 //   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all] [--profile FILE]
+//                      [--log FILE]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
 // process only and pointed at DATABASE, with a request log of its own; with --connection
 // ODBC-CONNECTION in place of --db, at a database server through ODBC, and without the SQLite
 // column below (the SQLite run of the same products has it).
-// The start-up is timed over N separate calls of ShowSearch (after one warm-up call); then one
+// The first call of ShowSearch in the process is reported apart; then the start-up is timed over
+// N more separate calls, and one
 // more call runs every other action N times in a row, each from a timer step once the dialog has
 // painted: the input goes to the control as the keyboard or the mouse gives it, and the step
 // then dispatches what the queue holds until nothing is left. Last comes SELECT * FROM PRODUCT
@@ -73,6 +75,7 @@ struct Options {
     int runs = 5;
     bool selectAll = true;
     std::string profile;  // where the samples of the dialog's thread go; none when empty
+    std::string log;      // where the server's request log is kept; removed when empty
 };
 
 ThreadSampler* sampler = nullptr;
@@ -560,6 +563,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (arg == "--connection" && next + 1 < argc) options.connection = argv[++next];
         else if (arg == "--no-select-all") options.selectAll = false;
         else if (arg == "--profile" && next + 1 < argc) options.profile = argv[++next];
+        else if (arg == "--log" && next + 1 < argc) options.log = argv[++next];
         else return false;
     }
     return options.runs > 0 && options.database.empty() != options.connection.empty();
@@ -611,6 +615,8 @@ int Run(Options& options, const std::wstring& folder) {
     if (!sqlite.Ok() && !options.database.empty())
         std::printf("cannot open %s: no SQLite column\n", options.database.c_str());
     PrintReport(options, sqlite.Ok() ? &sqlite : nullptr);
+    if (!options.log.empty() && !::MoveFileExW(logPath.c_str(), WideFromAnsi(options.log).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        std::printf("cannot keep the request log as %s\n", options.log.c_str());
     ::DeleteFileW(logPath.c_str());
     return 0;
 }
@@ -622,7 +628,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: CatalogueBench [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] "
-                     "[--no-select-all] [--profile FILE]\n");
+                     "[--no-select-all] [--profile FILE] [--log FILE]\n");
         return 64;
     }
     ComApartment com;
