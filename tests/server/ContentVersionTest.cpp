@@ -1,5 +1,5 @@
 // The engine's content version, which decides when the server may answer a request from the
-// last result: it must change with every commit of another connection that a later request
+// result it kept: it must change with every commit of another connection that a later request
 // could see, also when the check right after a query is taken from that query's own read. And
 // its shared version, which lets results pass between connections: equal for two connections
 // to an unchanged file, new with every commit, and never given where it could not tell.
