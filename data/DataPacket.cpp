@@ -268,34 +268,39 @@ private:
     size_t size_ = 0, capacity_ = 0;
 };
 
-// Appends and tells whether the bytes were plain ASCII, in one pass.
-template <typename Bytes>
-bool AppendReportingAscii(Bytes& out, const char* s, size_t n) {
-    char* d = out.Reserve(n);
-    uint32_t high = 0;
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint32_t w;
-        std::memcpy(&w, s + i, 4);
-        std::memcpy(d + i, &w, 4);
-        high |= w;
+// Copies n bytes. Most values are short (a code, a date, a name of a few characters): those are
+// copied in two overlapping words each way, neither a loop nor a call.
+inline void CopyBytes(char* d, const char* s, size_t n) {
+    if (n > 32) {
+        std::memcpy(d, s, n);
+    } else if (n >= 16) {
+        char head[16], tail[16];
+        std::memcpy(head, s, 16);
+        std::memcpy(tail, s + n - 16, 16);
+        std::memcpy(d, head, 16);
+        std::memcpy(d + n - 16, tail, 16);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, s, 8);
+        std::memcpy(&tail, s + n - 8, 8);
+        std::memcpy(d, &head, 8);
+        std::memcpy(d + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, s, 4);
+        std::memcpy(&tail, s + n - 4, 4);
+        std::memcpy(d, &head, 4);
+        std::memcpy(d + n - 4, &tail, 4);
+    } else if (n) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
     }
-    for (; i < n; ++i) {
-        d[i] = s[i];
-        high |= static_cast<uint8_t>(s[i]);
-    }
-    out.Commit(n);
-    return (high & 0x80808080u) == 0;
 }
 
 template <typename Bytes>
 void Append(Bytes& out, const char* s, size_t n) {
-    char* d = out.Reserve(n);
-    if (n <= 16) {
-        for (size_t i = 0; i < n; ++i) d[i] = s[i];
-    } else {
-        std::memcpy(d, s, n);
-    }
+    CopyBytes(out.Reserve(n), s, n);
     out.Commit(n);
 }
 
@@ -318,6 +323,11 @@ public:
         bytes_.Commit(n * sizeof(T));
         count_ += n;
         return reinterpret_cast<uint8_t*>(at);
+    }
+    // Takes back the last n values appended with one Extend.
+    void Drop(size_t n) {
+        bytes_.Drop(n * sizeof(T));
+        count_ -= n;
     }
     size_t size() const { return count_; }
     size_t capacity() const { return bytes_.capacity(); }  // in bytes
@@ -434,7 +444,7 @@ struct StagedValue {
         int32_t whole;
         uint32_t begin;  // text: where its bytes start in the staged text
     };
-    uint32_t length;  // text: how many bytes
+    uint32_t length;  // text: how many bytes (0 for a null)
     bool isNull;
 };
 
@@ -445,70 +455,139 @@ struct StagedValue {
 // in one sequential run.
 constexpr size_t kStagedRows = 128;
 
+constexpr size_t kNoColumn = std::numeric_limits<size_t>::max();
+
 struct PacketWriter::Impl {
     std::vector<PacketColumn> columns;
     std::vector<ColumnBuffer> buffers;
+    // The family of each column side by side: the check every Add* makes reads nothing else.
+    std::vector<Family> families;
     std::vector<PacketParam> params;
     size_t rows = 0;
-    size_t next = 0;        // the column the next Add* fills
-    bool inRow = false;     // a row was begun (it is complete once next == columns)
+    size_t next = kNoColumn;  // the column the next Add* fills; kNoColumn outside a row
+    bool inRow = false;       // a row was begun (it is complete once next == columns)
     bool finished = false;
     std::vector<StagedValue> staged;  // stagedRows rows of columns.size() values, row after row
+    StagedValue* row = nullptr;       // the staged values of the row being written
     FlatBytes stagedText;
     size_t stagedRows = 0;
     size_t movedRows = 0;  // rows already in the column buffers
 
-    StagedValue& Staged() { return staged[(stagedRows - 1) * buffers.size() + next]; }
-
     // Moves the staged rows (all of them complete) into their columns.
     void MoveStagedRows() {
-        const size_t columnCount = buffers.size();
-        for (size_t c = 0; c < columnCount; ++c) {
+        for (size_t c = 0; c < buffers.size(); ++c) {
             ColumnBuffer& b = buffers[c];
-            b.nulls.resize((movedRows + stagedRows + 7) / 8, 0);
-            const StagedValue* v = staged.data() + c;
-            for (size_t i = 0; i < stagedRows; ++i)
-                if (v[i * columnCount].isNull) b.nulls[(movedRows + i) >> 3] |= uint8_t(1u << ((movedRows + i) & 7));
+            MoveStagedNulls(c);
             switch (b.family) {
-                case Family::Text: {
-                    // The batch's text of the column as one piece and its offsets as another: one
-                    // room check each instead of one per value.
-                    uint64_t bytes = 0;
-                    for (size_t i = 0; i < stagedRows; ++i) {
-                        const StagedValue& value = v[i * columnCount];
-                        bytes += value.isNull ? 0 : value.length;
-                    }
-                    if (b.text.size() + bytes > std::numeric_limits<uint32_t>::max())
-                        throw Exception("PacketWriter: the text of column " + Quoted(columns[c].name) + " exceeds 4 GB");
-                    uint32_t end = static_cast<uint32_t>(b.text.size());
-                    char* text = b.text.Reserve(static_cast<size_t>(bytes));
-                    b.text.Commit(static_cast<size_t>(bytes));
-                    uint8_t* offsets = b.offsets.Extend(stagedRows);
-                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
-                        const uint32_t n = v->isNull ? 0 : v->length;
-                        const char* from = stagedText.data() + v->begin;
-                        if (n <= 16) {
-                            for (uint32_t k = 0; k < n; ++k) text[k] = from[k];
-                        } else {
-                            std::memcpy(text, from, n);
-                        }
-                        text += n;
-                        end += n;
-                        std::memcpy(offsets + 4 * i, &end, 4);  // host order, as the array is written out
+                case Family::Text: MoveStagedText(c); break;
+                case Family::Float: {
+                    const StagedValue* v = staged.data() + c;
+                    uint8_t* out = b.floats.Extend(stagedRows);
+                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
+                        const double real = v->isNull ? 0.0 : v->real;
+                        std::memcpy(out + 8 * i, &real, 8);
                     }
                     break;
                 }
-                case Family::Float:
-                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) b.floats.push_back(v->isNull ? 0.0 : v->real);
+                case Family::Integer: {
+                    const StagedValue* v = staged.data() + c;
+                    uint8_t* out = b.integers.Extend(stagedRows);
+                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
+                        const int32_t whole = v->isNull ? 0 : v->whole;
+                        std::memcpy(out + 4 * i, &whole, 4);
+                    }
                     break;
-                case Family::Integer:
-                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) b.integers.push_back(v->isNull ? 0 : v->whole);
-                    break;
+                }
             }
         }
         movedRows += stagedRows;
         stagedRows = 0;
         stagedText.clear();
+    }
+
+    // The column's null bits for the batch; a column with a value in it can no longer change its
+    // family (SetColumn).
+    void MoveStagedNulls(size_t c) {
+        ColumnBuffer& b = buffers[c];
+        b.nulls.resize((movedRows + stagedRows + 7) / 8, 0);
+        const StagedValue* v = staged.data() + c;
+        size_t nulls = 0;
+        for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
+            if (!v->isNull) continue;
+            b.nulls[(movedRows + i) >> 3] |= uint8_t(1u << ((movedRows + i) & 7));
+            ++nulls;
+        }
+        if (nulls != stagedRows) b.hasValue = true;
+    }
+
+    // The batch's text of a column as one piece and its offsets as another: one room check each
+    // instead of one per value. The text is checked here, a whole batch of the column at once,
+    // instead of value by value as it comes.
+    void MoveStagedText(size_t c) {
+        ColumnBuffer& b = buffers[c];
+        const size_t columnCount = buffers.size();
+        const StagedValue* v = staged.data() + c;
+        uint64_t bytes = 0;
+        for (size_t i = 0; i < stagedRows; ++i) bytes += v[i * columnCount].length;
+        CheckColumnText(c, bytes);
+        uint32_t end = static_cast<uint32_t>(b.text.size());
+        char* const piece = b.text.Reserve(static_cast<size_t>(bytes));
+        char* text = piece;
+        uint8_t* offsets = b.offsets.Extend(stagedRows);
+        // A value that starts with a continuation byte is ill-formed even when the batch's text
+        // as a whole reads well (the value before it ends in a cut-off character).
+        bool startsInsideCharacter = false;
+        for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
+            const uint32_t n = v->length;
+            const char* from = stagedText.data() + v->begin;
+            if (n) startsInsideCharacter |= (static_cast<uint8_t>(from[0]) & 0xC0) == 0x80;
+            CopyBytes(text, from, n);
+            text += n;
+            end += n;
+            std::memcpy(offsets + 4 * i, &end, 4);  // host order, as the array is written out
+        }
+        const auto* check = reinterpret_cast<const uint8_t*>(piece);
+        if (startsInsideCharacter || FirstInvalidUtf8Bulk(check, static_cast<size_t>(bytes)) != bytes) {
+            b.offsets.Drop(stagedRows);
+            RepairStagedText(c);
+            return;
+        }
+        b.text.Commit(static_cast<size_t>(bytes));
+    }
+
+    // The slow way, for a batch whose text of the column is not well-formed UTF-8: value by
+    // value, every byte that starts no well-formed sequence becoming U+FFFD.
+    __attribute__((noinline)) void RepairStagedText(size_t c) {
+        ColumnBuffer& b = buffers[c];
+        const StagedValue* v = staged.data() + c;
+        for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
+            const auto* p = reinterpret_cast<const uint8_t*>(stagedText.data() + v->begin);
+            const size_t n = v->length;
+            size_t at = 0;
+            while (at < n) {
+                size_t len = Utf8SequenceLength(p + at, n - at);
+                if (len == 0) { Append(b.text, "\xEF\xBF\xBD", 3); at += 1; }
+                else { Append(b.text, reinterpret_cast<const char*>(p) + at, len); at += len; }
+                CheckColumnText(c, 0);
+            }
+            b.offsets.push_back(static_cast<uint32_t>(b.text.size()));
+        }
+    }
+
+    // Throws when the column's text would exceed 4 GB with more bytes.
+    void CheckColumnText(size_t c, uint64_t more) const {
+        if (buffers[c].text.size() + more > std::numeric_limits<uint32_t>::max())
+            throw Exception("PacketWriter: the text of column " + Quoted(columns[c].name) + " exceeds 4 GB");
+    }
+
+    // A value other than null was added to the column (moved or still staged).
+    bool HoldsValue(size_t c) const {
+        if (buffers[c].hasValue) return true;
+        for (size_t i = 0; i < stagedRows; ++i) {
+            const bool added = i + 1 < stagedRows || !inRow || c < next;  // the row being written: up to next
+            if (added && !staged[i * buffers.size() + c].isNull) return true;
+        }
+        return false;
     }
 
     ~Impl() {
@@ -519,14 +598,15 @@ struct PacketWriter::Impl {
         if (finished) throw Exception("PacketWriter: the packet is already finished");
     }
 
-    // The column the next value goes to; throws when there is none or it is of another family.
-    ColumnBuffer& Next(Family family) {
-        if (inRow && next < buffers.size() && buffers[next].family == family) return buffers[next];
+    // The staged value the next Add* fills; throws when there is no column for it or the column
+    // is of another family.
+    StagedValue& Next(Family family) {
+        if (next < families.size() && families[next] == family) return row[next];
         Misuse(family);
     }
-    ColumnBuffer& Slot() {
-        if (inRow && next < buffers.size()) return buffers[next];
-        Misuse(buffers.empty() || next >= buffers.size() ? Family::Text : buffers[next].family);
+    StagedValue& Slot() {
+        if (next < families.size()) return row[next];
+        Misuse(families.empty() || next >= families.size() ? Family::Text : families[next]);
     }
 
     [[noreturn]] __attribute__((noinline)) void Misuse(Family family) const {
@@ -552,7 +632,10 @@ PacketWriter::PacketWriter(std::vector<PacketColumn> columns) {
     impl_ = new Impl;
     impl_->columns = std::move(columns);
     impl_->buffers = BufferPool::Instance().Take(impl_->columns.size());
-    for (size_t i = 0; i < impl_->columns.size(); ++i) impl_->buffers[i].family = FamilyOf(impl_->columns[i].type);
+    for (size_t i = 0; i < impl_->columns.size(); ++i) {
+        impl_->buffers[i].family = FamilyOf(impl_->columns[i].type);
+        impl_->families.push_back(impl_->buffers[i].family);
+    }
 }
 
 PacketWriter::~PacketWriter() { delete impl_; }
@@ -576,7 +659,7 @@ void PacketWriter::SetColumn(size_t index, PacketColumn column) {
     ColumnBuffer& b = impl_->buffers[index];
     Family family = FamilyOf(column.type);
     if (family != b.family) {
-        if (b.hasValue)
+        if (impl_->HoldsValue(index))
             throw Exception("PacketWriter: column " + Quoted(impl_->columns[index].name) +
                             " already holds values and cannot become " + FieldTypeName(column.type));
         // Only nulls so far: lay those already in the column out again for the new family (the
@@ -586,6 +669,7 @@ void PacketWriter::SetColumn(size_t index, PacketColumn column) {
         if (family == Family::Text) b.offsets.assign(filled, 0);
         else if (family == Family::Float) b.floats.assign(filled, 0.0);
         else b.integers.assign(filled, 0);
+        impl_->families[index] = family;
     }
     impl_->columns[index] = std::move(column);
 }
@@ -607,6 +691,7 @@ void PacketWriter::BeginRow() {
     if (w.stagedRows == kStagedRows) w.MoveStagedRows();
     ++w.stagedRows;
     if (w.staged.size() < w.stagedRows * w.buffers.size()) w.staged.resize(w.stagedRows * w.buffers.size());
+    w.row = w.staged.data() + (w.stagedRows - 1) * w.buffers.size();
     ++w.rows;
     w.next = 0;
     w.inRow = true;
@@ -614,54 +699,41 @@ void PacketWriter::BeginRow() {
 
 void PacketWriter::AddNull() {
     Impl& w = *impl_;
-    w.Slot();
-    w.Staged().isNull = true;
+    StagedValue& v = w.Slot();
+    v.length = 0;
+    v.isNull = true;
     ++w.next;
 }
 
+// Copied as it comes; MoveStagedRows checks that it is well-formed UTF-8.
 void PacketWriter::AddText(std::string_view utf8) {
     Impl& w = *impl_;
-    ColumnBuffer& b = w.Next(Family::Text);
+    StagedValue& v = w.Next(Family::Text);
     FlatBytes& text = w.stagedText;
     const size_t begin = text.size();
-    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
-    if (!AppendReportingAscii(text, utf8.data(), utf8.size()) && FirstInvalidUtf8(p, utf8.size()) != utf8.size()) {
-        // Ill-formed input: every byte that starts no well-formed sequence becomes U+FFFD.
-        text.Drop(utf8.size());
-        size_t i = 0;
-        while (i < utf8.size()) {
-            size_t len = Utf8SequenceLength(p + i, utf8.size() - i);
-            if (len == 0) { Append(text, "\xEF\xBF\xBD", 3); i += 1; }
-            else { Append(text, utf8.data() + i, len); i += len; }
-        }
-    }
-    if (text.size() > std::numeric_limits<uint32_t>::max())
+    if (utf8.size() > std::numeric_limits<uint32_t>::max() - begin)
         throw Exception("PacketWriter: the text of column " + Quoted(w.columns[w.next].name) + " exceeds 4 GB");
-    StagedValue& v = w.Staged();
+    CopyBytes(text.Reserve(utf8.size()), utf8.data(), utf8.size());
+    text.Commit(utf8.size());
     v.begin = static_cast<uint32_t>(begin);
-    v.length = static_cast<uint32_t>(text.size() - begin);
+    v.length = static_cast<uint32_t>(utf8.size());
     v.isNull = false;
-    b.hasValue = true;
     ++w.next;
 }
 
 void PacketWriter::AddFloat(double value) {
     Impl& w = *impl_;
-    ColumnBuffer& b = w.Next(Family::Float);
-    StagedValue& v = w.Staged();
+    StagedValue& v = w.Next(Family::Float);
     v.real = value;
     v.isNull = false;
-    b.hasValue = true;
     ++w.next;
 }
 
 void PacketWriter::AddInteger(int32_t value) {
     Impl& w = *impl_;
-    ColumnBuffer& b = w.Next(Family::Integer);
-    StagedValue& v = w.Staged();
+    StagedValue& v = w.Next(Family::Integer);
     v.whole = value;
     v.isNull = false;
-    b.hasValue = true;
     ++w.next;
 }
 
@@ -762,6 +834,7 @@ void PacketWriter::FinishInto(uint8_t* destination) {
     w.finished = true;
     BufferPool::Instance().Give(w.buffers);  // for the next packet
     w.buffers.clear();
+    w.families.clear();
 }
 
 std::vector<uint8_t> PacketWriter::Finish() {
