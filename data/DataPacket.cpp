@@ -269,28 +269,29 @@ private:
 };
 
 // Copies n bytes. Most values are short (a code, a date, a name of a few characters): those are
-// copied in two overlapping words each way, neither a loop nor a call.
-inline void CopyBytes(char* d, const char* s, size_t n) {
-    if (n > 32) {
-        std::memcpy(d, s, n);
-    } else if (n >= 16) {
-        char head[16], tail[16];
-        std::memcpy(head, s, 16);
-        std::memcpy(tail, s + n - 16, 16);
-        std::memcpy(d, head, 16);
-        std::memcpy(d + n - 16, tail, 16);
+// copied a word at a time, the last word overlapping the one before, with neither a call nor a
+// loop of single bytes (the C library's memcpy under Wine finishes every copy byte by byte).
+template <size_t N>
+inline void CopyWord(char* d, const char* s) {
+    char word[N];
+    std::memcpy(word, s, N);
+    std::memcpy(d, word, N);
+}
+
+__attribute__((always_inline)) inline void CopyBytes(char* d, const char* s, size_t n) {
+    if (n >= 16) {
+        if (n > 256) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        for (size_t i = 0; i + 16 < n; i += 16) CopyWord<16>(d + i, s + i);
+        CopyWord<16>(d + n - 16, s + n - 16);
     } else if (n >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, s, 8);
-        std::memcpy(&tail, s + n - 8, 8);
-        std::memcpy(d, &head, 8);
-        std::memcpy(d + n - 8, &tail, 8);
+        CopyWord<8>(d, s);
+        CopyWord<8>(d + n - 8, s + n - 8);
     } else if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, s, 4);
-        std::memcpy(&tail, s + n - 4, 4);
-        std::memcpy(d, &head, 4);
-        std::memcpy(d + n - 4, &tail, 4);
+        CopyWord<4>(d, s);
+        CopyWord<4>(d + n - 4, s + n - 4);
     } else if (n) {
         d[0] = s[0];
         d[n / 2] = s[n / 2];
@@ -437,16 +438,18 @@ private:
 
 }  // namespace
 
-// A value of a row not yet moved into its column.
-struct StagedValue {
-    union {
-        double real;
-        int32_t whole;
-        uint32_t begin;  // text: where its bytes start in the staged text
-    };
-    uint32_t length;  // text: how many bytes (0 for a null)
-    bool isNull;
+// A value of a row not yet moved into its column. A null is all zero bits (0, 0.0 or an empty
+// text, as the column stores it) and is marked in the staged null bits besides.
+union StagedValue {
+    double real;
+    int32_t whole;
+    struct Span {
+        uint32_t begin;   // where its bytes start in the staged text
+        uint32_t length;  // how many bytes
+    } text;
+    uint64_t bits;
 };
+static_assert(sizeof(StagedValue) == 8, "a staged value is one word of 8 bytes");
 
 // Rows are staged a batch at a time, row after row, and then moved into their columns one column
 // at a time. Writing each value straight into its column's buffers kept some 150 write streams
@@ -454,6 +457,7 @@ struct StagedValue {
 // missed the cache; a batch of rows fits in the cache, and moving it fills each column's memory
 // in one sequential run.
 constexpr size_t kStagedRows = 128;
+constexpr size_t kStagedNullBytes = kStagedRows / 8;  // a column's null bits for a batch
 
 constexpr size_t kNoColumn = std::numeric_limits<size_t>::max();
 
@@ -469,6 +473,11 @@ struct PacketWriter::Impl {
     bool finished = false;
     std::vector<StagedValue> staged;  // stagedRows rows of columns.size() values, row after row
     StagedValue* row = nullptr;       // the staged values of the row being written
+    // kStagedNullBytes per column: bit i of a column's bits is set when its value of the batch's
+    // row i is null.
+    std::vector<uint8_t> stagedNulls;
+    uint8_t* rowNulls = nullptr;  // the byte of column 0's null bits that holds the row being written
+    uint8_t rowNullBit = 0;       // the row's bit in that byte
     FlatBytes stagedText;
     size_t stagedRows = 0;
     size_t movedRows = 0;  // rows already in the column buffers
@@ -483,19 +492,13 @@ struct PacketWriter::Impl {
                 case Family::Float: {
                     const StagedValue* v = staged.data() + c;
                     uint8_t* out = b.floats.Extend(stagedRows);
-                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
-                        const double real = v->isNull ? 0.0 : v->real;
-                        std::memcpy(out + 8 * i, &real, 8);
-                    }
+                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) std::memcpy(out + 8 * i, &v->real, 8);
                     break;
                 }
                 case Family::Integer: {
                     const StagedValue* v = staged.data() + c;
                     uint8_t* out = b.integers.Extend(stagedRows);
-                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
-                        const int32_t whole = v->isNull ? 0 : v->whole;
-                        std::memcpy(out + 4 * i, &whole, 4);
-                    }
+                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) std::memcpy(out + 4 * i, &v->whole, 4);
                     break;
                 }
             }
@@ -503,21 +506,30 @@ struct PacketWriter::Impl {
         movedRows += stagedRows;
         stagedRows = 0;
         stagedText.clear();
+        std::fill(stagedNulls.begin(), stagedNulls.end(), uint8_t(0));
     }
 
     // The column's null bits for the batch; a column with a value in it can no longer change its
     // family (SetColumn).
     void MoveStagedNulls(size_t c) {
         ColumnBuffer& b = buffers[c];
+        const uint8_t* bits = stagedNulls.data() + c * kStagedNullBytes;
         b.nulls.resize((movedRows + stagedRows + 7) / 8, 0);
-        const StagedValue* v = staged.data() + c;
-        size_t nulls = 0;
-        for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
-            if (!v->isNull) continue;
-            b.nulls[(movedRows + i) >> 3] |= uint8_t(1u << ((movedRows + i) & 7));
-            ++nulls;
+        if (movedRows % 8 == 0) {  // always so but after an EncodedSize amid the rows
+            std::memcpy(b.nulls.data() + movedRows / 8, bits, (stagedRows + 7) / 8);
+        } else {
+            for (size_t i = 0; i < stagedRows; ++i)
+                if (bits[i / 8] >> (i % 8) & 1) b.nulls[(movedRows + i) / 8] |= uint8_t(1u << ((movedRows + i) % 8));
         }
-        if (nulls != stagedRows) b.hasValue = true;
+        if (!b.hasValue) b.hasValue = !AllNull(bits, stagedRows);
+    }
+
+    static bool AllNull(const uint8_t* bits, size_t rows) {
+        for (size_t i = 0; i < rows / 8; ++i)
+            if (bits[i] != 0xFF) return false;
+        if (rows % 8 == 0) return true;
+        const uint8_t last = uint8_t((1u << (rows % 8)) - 1);
+        return (bits[rows / 8] & last) == last;
     }
 
     // The batch's text of a column as one piece and its offsets as another: one room check each
@@ -528,7 +540,7 @@ struct PacketWriter::Impl {
         const size_t columnCount = buffers.size();
         const StagedValue* v = staged.data() + c;
         uint64_t bytes = 0;
-        for (size_t i = 0; i < stagedRows; ++i) bytes += v[i * columnCount].length;
+        for (size_t i = 0; i < stagedRows; ++i) bytes += v[i * columnCount].text.length;
         CheckColumnText(c, bytes);
         uint32_t end = static_cast<uint32_t>(b.text.size());
         char* const piece = b.text.Reserve(static_cast<size_t>(bytes));
@@ -538,8 +550,8 @@ struct PacketWriter::Impl {
         // as a whole reads well (the value before it ends in a cut-off character).
         bool startsInsideCharacter = false;
         for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
-            const uint32_t n = v->length;
-            const char* from = stagedText.data() + v->begin;
+            const uint32_t n = v->text.length;
+            const char* from = stagedText.data() + v->text.begin;
             if (n) startsInsideCharacter |= (static_cast<uint8_t>(from[0]) & 0xC0) == 0x80;
             CopyBytes(text, from, n);
             text += n;
@@ -561,8 +573,8 @@ struct PacketWriter::Impl {
         ColumnBuffer& b = buffers[c];
         const StagedValue* v = staged.data() + c;
         for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
-            const auto* p = reinterpret_cast<const uint8_t*>(stagedText.data() + v->begin);
-            const size_t n = v->length;
+            const auto* p = reinterpret_cast<const uint8_t*>(stagedText.data() + v->text.begin);
+            const size_t n = v->text.length;
             size_t at = 0;
             while (at < n) {
                 size_t len = Utf8SequenceLength(p + at, n - at);
@@ -585,7 +597,8 @@ struct PacketWriter::Impl {
         if (buffers[c].hasValue) return true;
         for (size_t i = 0; i < stagedRows; ++i) {
             const bool added = i + 1 < stagedRows || !inRow || c < next;  // the row being written: up to next
-            if (added && !staged[i * buffers.size() + c].isNull) return true;
+            const bool null = stagedNulls[c * kStagedNullBytes + i / 8] >> (i % 8) & 1;
+            if (added && !null) return true;
         }
         return false;
     }
@@ -692,6 +705,9 @@ void PacketWriter::BeginRow() {
     ++w.stagedRows;
     if (w.staged.size() < w.stagedRows * w.buffers.size()) w.staged.resize(w.stagedRows * w.buffers.size());
     w.row = w.staged.data() + (w.stagedRows - 1) * w.buffers.size();
+    if (w.stagedNulls.empty()) w.stagedNulls.resize(w.buffers.size() * kStagedNullBytes, 0);
+    w.rowNulls = w.stagedNulls.data() + (w.stagedRows - 1) / 8;
+    w.rowNullBit = uint8_t(1u << ((w.stagedRows - 1) % 8));
     ++w.rows;
     w.next = 0;
     w.inRow = true;
@@ -700,8 +716,8 @@ void PacketWriter::BeginRow() {
 void PacketWriter::AddNull() {
     Impl& w = *impl_;
     StagedValue& v = w.Slot();
-    v.length = 0;
-    v.isNull = true;
+    v.bits = 0;
+    w.rowNulls[w.next * kStagedNullBytes] |= w.rowNullBit;
     ++w.next;
 }
 
@@ -715,9 +731,8 @@ void PacketWriter::AddText(std::string_view utf8) {
         throw Exception("PacketWriter: the text of column " + Quoted(w.columns[w.next].name) + " exceeds 4 GB");
     CopyBytes(text.Reserve(utf8.size()), utf8.data(), utf8.size());
     text.Commit(utf8.size());
-    v.begin = static_cast<uint32_t>(begin);
-    v.length = static_cast<uint32_t>(utf8.size());
-    v.isNull = false;
+    v.text.begin = static_cast<uint32_t>(begin);
+    v.text.length = static_cast<uint32_t>(utf8.size());
     ++w.next;
 }
 
@@ -725,7 +740,6 @@ void PacketWriter::AddFloat(double value) {
     Impl& w = *impl_;
     StagedValue& v = w.Next(Family::Float);
     v.real = value;
-    v.isNull = false;
     ++w.next;
 }
 
@@ -733,7 +747,6 @@ void PacketWriter::AddInteger(int32_t value) {
     Impl& w = *impl_;
     StagedValue& v = w.Next(Family::Integer);
     v.whole = value;
-    v.isNull = false;
     ++w.next;
 }
 
