@@ -242,7 +242,7 @@ private:
     size_t size_ = 0, capacity_ = 0;
 };
 
-// The text of the rows being staged: one small block, reused batch after batch.
+// A column's text of the rows being staged: one small block, reused batch after batch.
 class FlatBytes {
 public:
     char* Reserve(size_t n) {
@@ -253,11 +253,12 @@ public:
     void Drop(size_t n) { size_ -= n; }
     const char* data() const { return data_.get(); }
     size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
     void clear() { size_ = 0; }
 
 private:
     void Grow(size_t n) {
-        size_t capacity = std::max({capacity_ * 2, size_ + n, size_t(4096)});
+        size_t capacity = std::max({capacity_ * 2, size_ + n, size_t(256)});
         std::unique_ptr<char[]> bigger(new char[capacity]);
         if (size_) std::memcpy(bigger.get(), data_.get(), size_);
         data_ = std::move(bigger);
@@ -269,29 +270,27 @@ private:
 };
 
 // Copies n bytes. Most values are short (a code, a date, a name of a few characters): those are
-// copied a word at a time, the last word overlapping the one before, with neither a call nor a
-// loop of single bytes (the C library's memcpy under Wine finishes every copy byte by byte).
-template <size_t N>
+// copied a machine word at a time, the last word overlapping the one before, with neither a call
+// nor single bytes (the C library's memcpy under Wine finishes every copy with byte moves).
+template <typename Word>
 inline void CopyWord(char* d, const char* s) {
-    char word[N];
-    std::memcpy(word, s, N);
-    std::memcpy(d, word, N);
+    Word w;
+    std::memcpy(&w, s, sizeof(Word));
+    std::memcpy(d, &w, sizeof(Word));
 }
 
 __attribute__((always_inline)) inline void CopyBytes(char* d, const char* s, size_t n) {
-    if (n >= 16) {
+    constexpr size_t kWord = sizeof(size_t);
+    if (n >= kWord) {
         if (n > 256) {
             std::memcpy(d, s, n);
             return;
         }
-        for (size_t i = 0; i + 16 < n; i += 16) CopyWord<16>(d + i, s + i);
-        CopyWord<16>(d + n - 16, s + n - 16);
-    } else if (n >= 8) {
-        CopyWord<8>(d, s);
-        CopyWord<8>(d + n - 8, s + n - 8);
+        for (size_t i = 0; i + kWord < n; i += kWord) CopyWord<size_t>(d + i, s + i);
+        CopyWord<size_t>(d + n - kWord, s + n - kWord);
     } else if (n >= 4) {
-        CopyWord<4>(d, s);
-        CopyWord<4>(d + n - 4, s + n - 4);
+        CopyWord<uint32_t>(d, s);
+        CopyWord<uint32_t>(d + n - 4, s + n - 4);
     } else if (n) {
         d[0] = s[0];
         d[n / 2] = s[n / 2];
@@ -346,6 +345,7 @@ private:
 struct ColumnBuffer {
     Family family = Family::Text;
     bool hasValue = false;           // a non-null value was added
+    FlatBytes batchText;             // text: the values of the rows being staged, back to back
     std::vector<uint8_t> nulls;      // one bit per row
     ChunkedArray<uint32_t> offsets;  // text: one end offset per row (the leading 0 is implicit)
     ChunkedBytes text;               // text: the values back to back
@@ -364,9 +364,11 @@ struct ColumnBuffer {
         Reset(Family::Text);
         hasValue = false;
         nulls.clear();
+        batchText.clear();
     }
     size_t Capacity() const {
-        return nulls.capacity() + offsets.capacity() + text.capacity() + floats.capacity() + integers.capacity();
+        return nulls.capacity() + offsets.capacity() + text.capacity() + floats.capacity() + integers.capacity() +
+               batchText.capacity();
     }
 };
 
@@ -443,19 +445,18 @@ private:
 union StagedValue {
     double real;
     int32_t whole;
-    struct Span {
-        uint32_t begin;   // where its bytes start in the staged text
-        uint32_t length;  // how many bytes
-    } text;
+    uint32_t length;  // text: its bytes, next in its column's batch text
     uint64_t bits;
 };
 static_assert(sizeof(StagedValue) == 8, "a staged value is one word of 8 bytes");
 
-// Rows are staged a batch at a time, row after row, and then moved into their columns one column
+// Rows are staged a batch at a time (the values row after row, each column's text in a small
+// block of its own that is reused batch after batch) and then moved into their columns one column
 // at a time. Writing each value straight into its column's buffers kept some 150 write streams
 // open at once (a text, an offset array and a null bitmap per column), and nearly every value
 // missed the cache; a batch of rows fits in the cache, and moving it fills each column's memory
-// in one sequential run.
+// in one sequential run (measured again with the checks moved to the batch: writing straight in
+// was still 3-5% slower under Wine).
 constexpr size_t kStagedRows = 128;
 constexpr size_t kStagedNullBytes = kStagedRows / 8;  // a column's null bits for a batch
 
@@ -478,7 +479,6 @@ struct PacketWriter::Impl {
     std::vector<uint8_t> stagedNulls;
     uint8_t* rowNulls = nullptr;  // the byte of column 0's null bits that holds the row being written
     uint8_t rowNullBit = 0;       // the row's bit in that byte
-    FlatBytes stagedText;
     size_t stagedRows = 0;
     size_t movedRows = 0;  // rows already in the column buffers
 
@@ -505,7 +505,6 @@ struct PacketWriter::Impl {
         }
         movedRows += stagedRows;
         stagedRows = 0;
-        stagedText.clear();
         std::fill(stagedNulls.begin(), stagedNulls.end(), uint8_t(0));
     }
 
@@ -532,49 +531,44 @@ struct PacketWriter::Impl {
         return (bits[rows / 8] & last) == last;
     }
 
-    // The batch's text of a column as one piece and its offsets as another: one room check each
-    // instead of one per value. The text is checked here, a whole batch of the column at once,
-    // instead of value by value as it comes.
+    // The batch's text of a column goes in as one piece, checked as one piece: a column's values
+    // are staged back to back (ColumnBuffer::batchText), so neither the check nor the copy goes
+    // value by value.
     void MoveStagedText(size_t c) {
         ColumnBuffer& b = buffers[c];
-        const size_t columnCount = buffers.size();
-        const StagedValue* v = staged.data() + c;
-        uint64_t bytes = 0;
-        for (size_t i = 0; i < stagedRows; ++i) bytes += v[i * columnCount].text.length;
+        const auto* text = reinterpret_cast<const uint8_t*>(b.batchText.data());
+        const size_t bytes = b.batchText.size();
         CheckColumnText(c, bytes);
         uint32_t end = static_cast<uint32_t>(b.text.size());
-        char* const piece = b.text.Reserve(static_cast<size_t>(bytes));
-        char* text = piece;
         uint8_t* offsets = b.offsets.Extend(stagedRows);
         // A value that starts with a continuation byte is ill-formed even when the batch's text
         // as a whole reads well (the value before it ends in a cut-off character).
         bool startsInsideCharacter = false;
-        for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
-            const uint32_t n = v->text.length;
-            const char* from = stagedText.data() + v->text.begin;
-            if (n) startsInsideCharacter |= (static_cast<uint8_t>(from[0]) & 0xC0) == 0x80;
-            CopyBytes(text, from, n);
-            text += n;
+        const StagedValue* v = staged.data() + c;
+        for (size_t i = 0, at = 0; i < stagedRows; ++i, v += buffers.size()) {
+            const uint32_t n = v->length;
+            if (n) startsInsideCharacter |= (text[at] & 0xC0) == 0x80;
+            at += n;
             end += n;
             std::memcpy(offsets + 4 * i, &end, 4);  // host order, as the array is written out
         }
-        const auto* check = reinterpret_cast<const uint8_t*>(piece);
-        if (startsInsideCharacter || FirstInvalidUtf8Bulk(check, static_cast<size_t>(bytes)) != bytes) {
+        if (startsInsideCharacter || FirstInvalidUtf8Bulk(text, bytes) != bytes) {
             b.offsets.Drop(stagedRows);
             RepairStagedText(c);
-            return;
+        } else if (bytes) {
+            Append(b.text, b.batchText.data(), bytes);
         }
-        b.text.Commit(static_cast<size_t>(bytes));
+        b.batchText.clear();
     }
 
     // The slow way, for a batch whose text of the column is not well-formed UTF-8: value by
     // value, every byte that starts no well-formed sequence becoming U+FFFD.
     __attribute__((noinline)) void RepairStagedText(size_t c) {
         ColumnBuffer& b = buffers[c];
+        const auto* p = reinterpret_cast<const uint8_t*>(b.batchText.data());
         const StagedValue* v = staged.data() + c;
         for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
-            const auto* p = reinterpret_cast<const uint8_t*>(stagedText.data() + v->text.begin);
-            const size_t n = v->text.length;
+            const size_t n = v->length;
             size_t at = 0;
             while (at < n) {
                 size_t len = Utf8SequenceLength(p + at, n - at);
@@ -582,6 +576,7 @@ struct PacketWriter::Impl {
                 else { Append(b.text, reinterpret_cast<const char*>(p) + at, len); at += len; }
                 CheckColumnText(c, 0);
             }
+            p += n;
             b.offsets.push_back(static_cast<uint32_t>(b.text.size()));
         }
     }
@@ -725,14 +720,12 @@ void PacketWriter::AddNull() {
 void PacketWriter::AddText(std::string_view utf8) {
     Impl& w = *impl_;
     StagedValue& v = w.Next(Family::Text);
-    FlatBytes& text = w.stagedText;
-    const size_t begin = text.size();
-    if (utf8.size() > std::numeric_limits<uint32_t>::max() - begin)
+    FlatBytes& text = w.buffers[w.next].batchText;
+    if (utf8.size() > std::numeric_limits<uint32_t>::max() - text.size())
         throw Exception("PacketWriter: the text of column " + Quoted(w.columns[w.next].name) + " exceeds 4 GB");
     CopyBytes(text.Reserve(utf8.size()), utf8.data(), utf8.size());
     text.Commit(utf8.size());
-    v.text.begin = static_cast<uint32_t>(begin);
-    v.text.length = static_cast<uint32_t>(utf8.size());
+    v.length = static_cast<uint32_t>(utf8.size());
     ++w.next;
 }
 

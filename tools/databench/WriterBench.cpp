@@ -32,15 +32,29 @@ double Ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A result held in memory, to feed the writer without SQLite: one value per cell, row after row.
+// A result held in memory, to feed the writer without SQLite: one cell after another, row after
+// row, each as its column takes it, and the text of all cells in one block (read in order, as
+// SQLite's pages would be, so that reading the cells costs the writer's figure little).
 struct Captured {
+    struct Cell {
+        int family;  // SQLITE_NULL, or the column's: SQLITE_FLOAT, SQLITE_INTEGER, SQLITE_TEXT
+        union {
+            double real;
+            int32_t whole;
+            struct {
+                uint32_t begin, length;  // in text
+            } span;
+        };
+    };
     std::vector<PacketColumn> columns;
-    std::vector<int> storage;  // SQLite's storage class of each cell, or what the column takes
-    std::vector<double> reals;
-    std::vector<int32_t> wholes;
-    std::vector<std::string> texts;
+    std::vector<Cell> cells;
+    std::string text;
     size_t rows = 0;
 };
+
+int CellFamily(FieldType type) {
+    return IsFloatType(type) ? SQLITE_FLOAT : IsIntegerType(type) ? SQLITE_INTEGER : SQLITE_TEXT;
+}
 
 // The columns are typed by their first non-null value (enough for the product table, whose
 // columns hold one storage class each).
@@ -48,34 +62,41 @@ Captured Capture(sqlite3* db, const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) throw Exception(sqlite3_errmsg(db));
     Captured c;
-    const int n = sqlite3_column_count(s);
-    c.columns.resize(static_cast<size_t>(n));
-    std::vector<bool> typed(static_cast<size_t>(n), false);
-    for (int i = 0; i < n; ++i) c.columns[static_cast<size_t>(i)].name = sqlite3_column_name(s, i);
+    const size_t n = static_cast<size_t>(sqlite3_column_count(s));
+    c.columns.resize(n);
+    std::vector<bool> typed(n, false);
+    for (size_t i = 0; i < n; ++i) c.columns[i].name = sqlite3_column_name(s, static_cast<int>(i));
+    std::vector<int> storage;
     while (sqlite3_step(s) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            const int type = sqlite3_column_type(s, i);
-            PacketColumn& column = c.columns[static_cast<size_t>(i)];
-            if (type != SQLITE_NULL && !typed[static_cast<size_t>(i)]) {
-                typed[static_cast<size_t>(i)] = true;
-                column.type = type == SQLITE_INTEGER ? FieldType::Integer
-                              : type == SQLITE_FLOAT ? FieldType::Float
-                                                     : FieldType::String;
+        for (size_t i = 0; i < n; ++i) {
+            const int column = static_cast<int>(i);
+            const int type = sqlite3_column_type(s, column);
+            if (type != SQLITE_NULL && !typed[i]) {
+                typed[i] = true;
+                c.columns[i].type = type == SQLITE_INTEGER ? FieldType::Integer
+                                    : type == SQLITE_FLOAT ? FieldType::Float
+                                                           : FieldType::String;
             }
-            c.storage.push_back(type);  // the column's family is settled once all rows are in
-            c.reals.push_back(sqlite3_column_double(s, i));
-            c.wholes.push_back(static_cast<int32_t>(sqlite3_column_int64(s, i)));
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            c.texts.emplace_back(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, i)));
+            storage.push_back(type);
+            Captured::Cell cell{};
+            if (type == SQLITE_FLOAT) cell.real = sqlite3_column_double(s, column);
+            else if (type == SQLITE_INTEGER) cell.whole = static_cast<int32_t>(sqlite3_column_int64(s, column));
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            const size_t bytes = static_cast<size_t>(sqlite3_column_bytes(s, column));
+            cell.span.begin = static_cast<uint32_t>(c.text.size());
+            cell.span.length = static_cast<uint32_t>(bytes);
+            if (text) c.text.append(text, bytes);
+            c.cells.push_back(cell);
         }
         ++c.rows;
     }
     sqlite3_finalize(s);
-    // What the writer is given for each cell: its column's family, so that writing picks no type.
-    for (size_t cell = 0; cell < c.storage.size(); ++cell) {
-        if (c.storage[cell] == SQLITE_NULL) continue;
-        const FieldType type = c.columns[cell % c.columns.size()].type;
-        c.storage[cell] = IsFloatType(type) ? SQLITE_FLOAT : IsIntegerType(type) ? SQLITE_INTEGER : SQLITE_TEXT;
+    // The column's family for each cell, so that writing picks no type; a text column's numbers
+    // go as the text SQLite gives for them, kept above.
+    for (size_t cell = 0; cell < c.cells.size(); ++cell) {
+        Captured::Cell& v = c.cells[cell];
+        v.family = storage[cell] == SQLITE_NULL ? SQLITE_NULL : CellFamily(c.columns[cell % n].type);
+        if (v.family == SQLITE_FLOAT && storage[cell] == SQLITE_INTEGER) v.real = v.whole;
     }
     return c;
 }
@@ -83,15 +104,15 @@ Captured Capture(sqlite3* db, const char* sql) {
 size_t WriteCaptured(const Captured& c, std::vector<uint8_t>& out) {
     PacketWriter w(c.columns);
     const size_t n = c.columns.size();
-    size_t cell = 0;
+    const Captured::Cell* cell = c.cells.data();
     for (size_t r = 0; r < c.rows; ++r) {
         w.BeginRow();
         for (size_t i = 0; i < n; ++i, ++cell) {
-            switch (c.storage[cell]) {
+            switch (cell->family) {
                 case SQLITE_NULL: w.AddNull(); break;
-                case SQLITE_FLOAT: w.AddFloat(c.reals[cell]); break;
-                case SQLITE_INTEGER: w.AddInteger(c.wholes[cell]); break;
-                default: w.AddText(c.texts[cell]);
+                case SQLITE_FLOAT: w.AddFloat(cell->real); break;
+                case SQLITE_INTEGER: w.AddInteger(cell->whole); break;
+                default: w.AddText(std::string_view(c.text.data() + cell->span.begin, cell->span.length));
             }
         }
     }
