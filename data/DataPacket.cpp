@@ -455,8 +455,8 @@ static_assert(sizeof(StagedValue) == 8, "a staged value is one word of 8 bytes")
 // at a time. Writing each value straight into its column's buffers kept some 150 write streams
 // open at once (a text, an offset array and a null bitmap per column), and nearly every value
 // missed the cache; a batch of rows fits in the cache, and moving it fills each column's memory
-// in one sequential run (measured again with the checks moved to the batch: writing straight in
-// was still 3-5% slower under Wine).
+// in one sequential run (measured again once the text checks had moved to the batch: writing
+// straight in was still slower under Wine, even with no check at all).
 constexpr size_t kStagedRows = 128;
 constexpr size_t kStagedNullBytes = kStagedRows / 8;  // a column's null bits for a batch
 

@@ -486,6 +486,28 @@ TEST(PacketCodec, FinishIntoCallersMemoryGivesTheSameBytes) {
     EXPECT_THROW(w.FinishInto(mine.data()), Exception);  // spent
 }
 
+TEST(PacketCodec, EncodedSizeAmidTheRowsChangesNoByte) {
+    // Asking for the size moves the staged rows into their columns at any row count, not only at
+    // a whole batch; the nulls of the rows after it must land on their own rows.
+    auto build = [](std::vector<int> askAt) {
+        PacketWriter w({Column("T", FieldType::String, 10), Column("N", FieldType::Integer), Column("F", FieldType::Float)});
+        for (int r = 0; r < 300; ++r) {
+            if (!askAt.empty() && askAt.front() == r) {
+                w.EncodedSize();
+                askAt.erase(askAt.begin());
+            }
+            w.BeginRow();
+            r % 3 == 0 ? w.AddNull() : w.AddText("t" + std::to_string(r));
+            r % 5 == 0 ? w.AddNull() : w.AddInteger(r);
+            r % 7 == 0 ? w.AddNull() : w.AddFloat(r * 0.5);
+        }
+        return w.Finish();
+    };
+    const std::vector<uint8_t> plain = build({});
+    EXPECT_EQ(build({5, 133, 134, 200}), plain);
+    EXPECT_EQ(build({1, 2, 3, 4, 5, 6, 7, 8, 9}), plain);
+}
+
 TEST(PacketCodec, APacketReadsItsBytesWhereTheyAreAndLetsThemGoWithItsLastCopy) {
     std::vector<uint8_t> original = SmallPacket();
     auto memory = std::make_shared<std::vector<uint8_t>>(original);
