@@ -80,7 +80,11 @@ function(vandrel_sqlite_target)
   target_compile_definitions(sqlite3_amalgamation PRIVATE SQLITE_THREADSAFE=1
                              SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_LOAD_EXTENSION
                              SQLITE_ENABLE_COLUMN_METADATA)
-  target_compile_options(sqlite3_amalgamation PRIVATE -O2 -w)
+  # Copies of a size known only at run time are inlined when small, as an unrolled loop: the C
+  # library's memcpy under Wine ends each copy with single-byte moves, and SQLite copies every text
+  # value it reads out of its page, a few bytes each.
+  target_compile_options(sqlite3_amalgamation PRIVATE -O2 -w -minline-stringops-dynamically
+                         -mmemcpy-strategy=unrolled_loop:128:noalign,libcall:-1:noalign)
   set_property(TARGET sqlite3_amalgamation PROPERTY GLOBAL_SQLITE 1)
 endfunction()
 

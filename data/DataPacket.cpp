@@ -242,7 +242,7 @@ private:
     size_t size_ = 0, capacity_ = 0;
 };
 
-// The text of the rows being staged: one small block, reused batch after batch.
+// A column's text of the rows being staged: one small block, reused batch after batch.
 class FlatBytes {
 public:
     char* Reserve(size_t n) {
@@ -253,11 +253,12 @@ public:
     void Drop(size_t n) { size_ -= n; }
     const char* data() const { return data_.get(); }
     size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
     void clear() { size_ = 0; }
 
 private:
     void Grow(size_t n) {
-        size_t capacity = std::max({capacity_ * 2, size_ + n, size_t(4096)});
+        size_t capacity = std::max({capacity_ * 2, size_ + n, size_t(256)});
         std::unique_ptr<char[]> bigger(new char[capacity]);
         if (size_) std::memcpy(bigger.get(), data_.get(), size_);
         data_ = std::move(bigger);
@@ -268,34 +269,38 @@ private:
     size_t size_ = 0, capacity_ = 0;
 };
 
-// Appends and tells whether the bytes were plain ASCII, in one pass.
-template <typename Bytes>
-bool AppendReportingAscii(Bytes& out, const char* s, size_t n) {
-    char* d = out.Reserve(n);
-    uint32_t high = 0;
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint32_t w;
-        std::memcpy(&w, s + i, 4);
-        std::memcpy(d + i, &w, 4);
-        high |= w;
+// Copies n bytes. Most values are short (a code, a date, a name of a few characters): those are
+// copied a machine word at a time, the last word overlapping the one before, with neither a call
+// nor single bytes (the C library's memcpy under Wine finishes every copy with byte moves).
+template <typename Word>
+inline void CopyWord(char* d, const char* s) {
+    Word w;
+    std::memcpy(&w, s, sizeof(Word));
+    std::memcpy(d, &w, sizeof(Word));
+}
+
+__attribute__((always_inline)) inline void CopyBytes(char* d, const char* s, size_t n) {
+    constexpr size_t kWord = sizeof(size_t);
+    if (n >= kWord) {
+        if (n > 256) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        for (size_t i = 0; i + kWord < n; i += kWord) CopyWord<size_t>(d + i, s + i);
+        CopyWord<size_t>(d + n - kWord, s + n - kWord);
+    } else if (n >= 4) {
+        CopyWord<uint32_t>(d, s);
+        CopyWord<uint32_t>(d + n - 4, s + n - 4);
+    } else if (n) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
     }
-    for (; i < n; ++i) {
-        d[i] = s[i];
-        high |= static_cast<uint8_t>(s[i]);
-    }
-    out.Commit(n);
-    return (high & 0x80808080u) == 0;
 }
 
 template <typename Bytes>
 void Append(Bytes& out, const char* s, size_t n) {
-    char* d = out.Reserve(n);
-    if (n <= 16) {
-        for (size_t i = 0; i < n; ++i) d[i] = s[i];
-    } else {
-        std::memcpy(d, s, n);
-    }
+    CopyBytes(out.Reserve(n), s, n);
     out.Commit(n);
 }
 
@@ -319,6 +324,11 @@ public:
         count_ += n;
         return reinterpret_cast<uint8_t*>(at);
     }
+    // Takes back the last n values appended with one Extend.
+    void Drop(size_t n) {
+        bytes_.Drop(n * sizeof(T));
+        count_ -= n;
+    }
     size_t size() const { return count_; }
     size_t capacity() const { return bytes_.capacity(); }  // in bytes
     void clear() {
@@ -335,6 +345,7 @@ private:
 struct ColumnBuffer {
     Family family = Family::Text;
     bool hasValue = false;           // a non-null value was added
+    FlatBytes batchText;             // text: the values of the rows being staged, back to back
     std::vector<uint8_t> nulls;      // one bit per row
     ChunkedArray<uint32_t> offsets;  // text: one end offset per row (the leading 0 is implicit)
     ChunkedBytes text;               // text: the values back to back
@@ -353,9 +364,11 @@ struct ColumnBuffer {
         Reset(Family::Text);
         hasValue = false;
         nulls.clear();
+        batchText.clear();
     }
     size_t Capacity() const {
-        return nulls.capacity() + offsets.capacity() + text.capacity() + floats.capacity() + integers.capacity();
+        return nulls.capacity() + offsets.capacity() + text.capacity() + floats.capacity() + integers.capacity() +
+               batchText.capacity();
     }
 };
 
@@ -427,88 +440,162 @@ private:
 
 }  // namespace
 
-// A value of a row not yet moved into its column.
-struct StagedValue {
-    union {
-        double real;
-        int32_t whole;
-        uint32_t begin;  // text: where its bytes start in the staged text
-    };
-    uint32_t length;  // text: how many bytes
-    bool isNull;
+// A value of a row not yet moved into its column. A null is all zero bits (0, 0.0 or an empty
+// text, as the column stores it) and is marked in the staged null bits besides.
+union StagedValue {
+    double real;
+    int32_t whole;
+    uint32_t length;  // text: its bytes, next in its column's batch text
+    uint64_t bits;
 };
+static_assert(sizeof(StagedValue) == 8, "a staged value is one word of 8 bytes");
 
-// Rows are staged a batch at a time, row after row, and then moved into their columns one column
+// Rows are staged a batch at a time (the values row after row, each column's text in a small
+// block of its own that is reused batch after batch) and then moved into their columns one column
 // at a time. Writing each value straight into its column's buffers kept some 150 write streams
 // open at once (a text, an offset array and a null bitmap per column), and nearly every value
 // missed the cache; a batch of rows fits in the cache, and moving it fills each column's memory
-// in one sequential run.
+// in one sequential run (measured again once the text checks had moved to the batch: writing
+// straight in was still slower under Wine, even with no check at all).
 constexpr size_t kStagedRows = 128;
+constexpr size_t kStagedNullBytes = kStagedRows / 8;  // a column's null bits for a batch
+
+constexpr size_t kNoColumn = std::numeric_limits<size_t>::max();
 
 struct PacketWriter::Impl {
     std::vector<PacketColumn> columns;
     std::vector<ColumnBuffer> buffers;
+    // The family of each column side by side: the check every Add* makes reads nothing else.
+    std::vector<Family> families;
     std::vector<PacketParam> params;
     size_t rows = 0;
-    size_t next = 0;        // the column the next Add* fills
-    bool inRow = false;     // a row was begun (it is complete once next == columns)
+    size_t next = kNoColumn;  // the column the next Add* fills; kNoColumn outside a row
+    bool inRow = false;       // a row was begun (it is complete once next == columns)
     bool finished = false;
     std::vector<StagedValue> staged;  // stagedRows rows of columns.size() values, row after row
-    FlatBytes stagedText;
+    StagedValue* row = nullptr;       // the staged values of the row being written
+    // kStagedNullBytes per column: bit i of a column's bits is set when its value of the batch's
+    // row i is null.
+    std::vector<uint8_t> stagedNulls;
+    uint8_t* rowNulls = nullptr;  // the byte of column 0's null bits that holds the row being written
+    uint8_t rowNullBit = 0;       // the row's bit in that byte
     size_t stagedRows = 0;
     size_t movedRows = 0;  // rows already in the column buffers
 
-    StagedValue& Staged() { return staged[(stagedRows - 1) * buffers.size() + next]; }
-
     // Moves the staged rows (all of them complete) into their columns.
     void MoveStagedRows() {
-        const size_t columnCount = buffers.size();
-        for (size_t c = 0; c < columnCount; ++c) {
+        for (size_t c = 0; c < buffers.size(); ++c) {
             ColumnBuffer& b = buffers[c];
-            b.nulls.resize((movedRows + stagedRows + 7) / 8, 0);
-            const StagedValue* v = staged.data() + c;
-            for (size_t i = 0; i < stagedRows; ++i)
-                if (v[i * columnCount].isNull) b.nulls[(movedRows + i) >> 3] |= uint8_t(1u << ((movedRows + i) & 7));
+            MoveStagedNulls(c);
             switch (b.family) {
-                case Family::Text: {
-                    // The batch's text of the column as one piece and its offsets as another: one
-                    // room check each instead of one per value.
-                    uint64_t bytes = 0;
-                    for (size_t i = 0; i < stagedRows; ++i) {
-                        const StagedValue& value = v[i * columnCount];
-                        bytes += value.isNull ? 0 : value.length;
-                    }
-                    if (b.text.size() + bytes > std::numeric_limits<uint32_t>::max())
-                        throw Exception("PacketWriter: the text of column " + Quoted(columns[c].name) + " exceeds 4 GB");
-                    uint32_t end = static_cast<uint32_t>(b.text.size());
-                    char* text = b.text.Reserve(static_cast<size_t>(bytes));
-                    b.text.Commit(static_cast<size_t>(bytes));
-                    uint8_t* offsets = b.offsets.Extend(stagedRows);
-                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) {
-                        const uint32_t n = v->isNull ? 0 : v->length;
-                        const char* from = stagedText.data() + v->begin;
-                        if (n <= 16) {
-                            for (uint32_t k = 0; k < n; ++k) text[k] = from[k];
-                        } else {
-                            std::memcpy(text, from, n);
-                        }
-                        text += n;
-                        end += n;
-                        std::memcpy(offsets + 4 * i, &end, 4);  // host order, as the array is written out
-                    }
+                case Family::Text: MoveStagedText(c); break;
+                case Family::Float: {
+                    const StagedValue* v = staged.data() + c;
+                    uint8_t* out = b.floats.Extend(stagedRows);
+                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) std::memcpy(out + 8 * i, &v->real, 8);
                     break;
                 }
-                case Family::Float:
-                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) b.floats.push_back(v->isNull ? 0.0 : v->real);
+                case Family::Integer: {
+                    const StagedValue* v = staged.data() + c;
+                    uint8_t* out = b.integers.Extend(stagedRows);
+                    for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) std::memcpy(out + 4 * i, &v->whole, 4);
                     break;
-                case Family::Integer:
-                    for (size_t i = 0; i < stagedRows; ++i, v += columnCount) b.integers.push_back(v->isNull ? 0 : v->whole);
-                    break;
+                }
             }
         }
         movedRows += stagedRows;
         stagedRows = 0;
-        stagedText.clear();
+        std::fill(stagedNulls.begin(), stagedNulls.end(), uint8_t(0));
+    }
+
+    // The column's null bits for the batch; a column with a value in it can no longer change its
+    // family (SetColumn).
+    void MoveStagedNulls(size_t c) {
+        ColumnBuffer& b = buffers[c];
+        const uint8_t* bits = stagedNulls.data() + c * kStagedNullBytes;
+        b.nulls.resize((movedRows + stagedRows + 7) / 8, 0);
+        if (movedRows % 8 == 0) {  // always so but after an EncodedSize amid the rows
+            std::memcpy(b.nulls.data() + movedRows / 8, bits, (stagedRows + 7) / 8);
+        } else {
+            for (size_t i = 0; i < stagedRows; ++i)
+                if (bits[i / 8] >> (i % 8) & 1) b.nulls[(movedRows + i) / 8] |= uint8_t(1u << ((movedRows + i) % 8));
+        }
+        if (!b.hasValue) b.hasValue = !AllNull(bits, stagedRows);
+    }
+
+    static bool AllNull(const uint8_t* bits, size_t rows) {
+        for (size_t i = 0; i < rows / 8; ++i)
+            if (bits[i] != 0xFF) return false;
+        if (rows % 8 == 0) return true;
+        const uint8_t last = uint8_t((1u << (rows % 8)) - 1);
+        return (bits[rows / 8] & last) == last;
+    }
+
+    // The batch's text of a column goes in as one piece, checked as one piece: a column's values
+    // are staged back to back (ColumnBuffer::batchText), so neither the check nor the copy goes
+    // value by value.
+    void MoveStagedText(size_t c) {
+        ColumnBuffer& b = buffers[c];
+        const auto* text = reinterpret_cast<const uint8_t*>(b.batchText.data());
+        const size_t bytes = b.batchText.size();
+        CheckColumnText(c, bytes);
+        uint32_t end = static_cast<uint32_t>(b.text.size());
+        uint8_t* offsets = b.offsets.Extend(stagedRows);
+        // A value that starts with a continuation byte is ill-formed even when the batch's text
+        // as a whole reads well (the value before it ends in a cut-off character).
+        bool startsInsideCharacter = false;
+        const StagedValue* v = staged.data() + c;
+        for (size_t i = 0, at = 0; i < stagedRows; ++i, v += buffers.size()) {
+            const uint32_t n = v->length;
+            if (n) startsInsideCharacter |= (text[at] & 0xC0) == 0x80;
+            at += n;
+            end += n;
+            std::memcpy(offsets + 4 * i, &end, 4);  // host order, as the array is written out
+        }
+        if (startsInsideCharacter || FirstInvalidUtf8Bulk(text, bytes) != bytes) {
+            b.offsets.Drop(stagedRows);
+            RepairStagedText(c);
+        } else if (bytes) {
+            Append(b.text, b.batchText.data(), bytes);
+        }
+        b.batchText.clear();
+    }
+
+    // The slow way, for a batch whose text of the column is not well-formed UTF-8: value by
+    // value, every byte that starts no well-formed sequence becoming U+FFFD.
+    __attribute__((noinline)) void RepairStagedText(size_t c) {
+        ColumnBuffer& b = buffers[c];
+        const auto* p = reinterpret_cast<const uint8_t*>(b.batchText.data());
+        const StagedValue* v = staged.data() + c;
+        for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) {
+            const size_t n = v->length;
+            size_t at = 0;
+            while (at < n) {
+                size_t len = Utf8SequenceLength(p + at, n - at);
+                if (len == 0) { Append(b.text, "\xEF\xBF\xBD", 3); at += 1; }
+                else { Append(b.text, reinterpret_cast<const char*>(p) + at, len); at += len; }
+                CheckColumnText(c, 0);
+            }
+            p += n;
+            b.offsets.push_back(static_cast<uint32_t>(b.text.size()));
+        }
+    }
+
+    // Throws when the column's text would exceed 4 GB with more bytes.
+    void CheckColumnText(size_t c, uint64_t more) const {
+        if (buffers[c].text.size() + more > std::numeric_limits<uint32_t>::max())
+            throw Exception("PacketWriter: the text of column " + Quoted(columns[c].name) + " exceeds 4 GB");
+    }
+
+    // A value other than null was added to the column (moved or still staged).
+    bool HoldsValue(size_t c) const {
+        if (buffers[c].hasValue) return true;
+        for (size_t i = 0; i < stagedRows; ++i) {
+            const bool added = i + 1 < stagedRows || !inRow || c < next;  // the row being written: up to next
+            const bool null = stagedNulls[c * kStagedNullBytes + i / 8] >> (i % 8) & 1;
+            if (added && !null) return true;
+        }
+        return false;
     }
 
     ~Impl() {
@@ -519,14 +606,15 @@ struct PacketWriter::Impl {
         if (finished) throw Exception("PacketWriter: the packet is already finished");
     }
 
-    // The column the next value goes to; throws when there is none or it is of another family.
-    ColumnBuffer& Next(Family family) {
-        if (inRow && next < buffers.size() && buffers[next].family == family) return buffers[next];
+    // The staged value the next Add* fills; throws when there is no column for it or the column
+    // is of another family.
+    StagedValue& Next(Family family) {
+        if (next < families.size() && families[next] == family) return row[next];
         Misuse(family);
     }
-    ColumnBuffer& Slot() {
-        if (inRow && next < buffers.size()) return buffers[next];
-        Misuse(buffers.empty() || next >= buffers.size() ? Family::Text : buffers[next].family);
+    StagedValue& Slot() {
+        if (next < families.size()) return row[next];
+        Misuse(families.empty() || next >= families.size() ? Family::Text : families[next]);
     }
 
     [[noreturn]] __attribute__((noinline)) void Misuse(Family family) const {
@@ -552,7 +640,10 @@ PacketWriter::PacketWriter(std::vector<PacketColumn> columns) {
     impl_ = new Impl;
     impl_->columns = std::move(columns);
     impl_->buffers = BufferPool::Instance().Take(impl_->columns.size());
-    for (size_t i = 0; i < impl_->columns.size(); ++i) impl_->buffers[i].family = FamilyOf(impl_->columns[i].type);
+    for (size_t i = 0; i < impl_->columns.size(); ++i) {
+        impl_->buffers[i].family = FamilyOf(impl_->columns[i].type);
+        impl_->families.push_back(impl_->buffers[i].family);
+    }
 }
 
 PacketWriter::~PacketWriter() { delete impl_; }
@@ -576,7 +667,7 @@ void PacketWriter::SetColumn(size_t index, PacketColumn column) {
     ColumnBuffer& b = impl_->buffers[index];
     Family family = FamilyOf(column.type);
     if (family != b.family) {
-        if (b.hasValue)
+        if (impl_->HoldsValue(index))
             throw Exception("PacketWriter: column " + Quoted(impl_->columns[index].name) +
                             " already holds values and cannot become " + FieldTypeName(column.type));
         // Only nulls so far: lay those already in the column out again for the new family (the
@@ -586,6 +677,7 @@ void PacketWriter::SetColumn(size_t index, PacketColumn column) {
         if (family == Family::Text) b.offsets.assign(filled, 0);
         else if (family == Family::Float) b.floats.assign(filled, 0.0);
         else b.integers.assign(filled, 0);
+        impl_->families[index] = family;
     }
     impl_->columns[index] = std::move(column);
 }
@@ -607,6 +699,10 @@ void PacketWriter::BeginRow() {
     if (w.stagedRows == kStagedRows) w.MoveStagedRows();
     ++w.stagedRows;
     if (w.staged.size() < w.stagedRows * w.buffers.size()) w.staged.resize(w.stagedRows * w.buffers.size());
+    w.row = w.staged.data() + (w.stagedRows - 1) * w.buffers.size();
+    if (w.stagedNulls.empty()) w.stagedNulls.resize(w.buffers.size() * kStagedNullBytes, 0);
+    w.rowNulls = w.stagedNulls.data() + (w.stagedRows - 1) / 8;
+    w.rowNullBit = uint8_t(1u << ((w.stagedRows - 1) % 8));
     ++w.rows;
     w.next = 0;
     w.inRow = true;
@@ -614,54 +710,36 @@ void PacketWriter::BeginRow() {
 
 void PacketWriter::AddNull() {
     Impl& w = *impl_;
-    w.Slot();
-    w.Staged().isNull = true;
+    StagedValue& v = w.Slot();
+    v.bits = 0;
+    w.rowNulls[w.next * kStagedNullBytes] |= w.rowNullBit;
     ++w.next;
 }
 
+// Copied as it comes; MoveStagedRows checks that it is well-formed UTF-8.
 void PacketWriter::AddText(std::string_view utf8) {
     Impl& w = *impl_;
-    ColumnBuffer& b = w.Next(Family::Text);
-    FlatBytes& text = w.stagedText;
-    const size_t begin = text.size();
-    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
-    if (!AppendReportingAscii(text, utf8.data(), utf8.size()) && FirstInvalidUtf8(p, utf8.size()) != utf8.size()) {
-        // Ill-formed input: every byte that starts no well-formed sequence becomes U+FFFD.
-        text.Drop(utf8.size());
-        size_t i = 0;
-        while (i < utf8.size()) {
-            size_t len = Utf8SequenceLength(p + i, utf8.size() - i);
-            if (len == 0) { Append(text, "\xEF\xBF\xBD", 3); i += 1; }
-            else { Append(text, utf8.data() + i, len); i += len; }
-        }
-    }
-    if (text.size() > std::numeric_limits<uint32_t>::max())
+    StagedValue& v = w.Next(Family::Text);
+    FlatBytes& text = w.buffers[w.next].batchText;
+    if (utf8.size() > std::numeric_limits<uint32_t>::max() - text.size())
         throw Exception("PacketWriter: the text of column " + Quoted(w.columns[w.next].name) + " exceeds 4 GB");
-    StagedValue& v = w.Staged();
-    v.begin = static_cast<uint32_t>(begin);
-    v.length = static_cast<uint32_t>(text.size() - begin);
-    v.isNull = false;
-    b.hasValue = true;
+    CopyBytes(text.Reserve(utf8.size()), utf8.data(), utf8.size());
+    text.Commit(utf8.size());
+    v.length = static_cast<uint32_t>(utf8.size());
     ++w.next;
 }
 
 void PacketWriter::AddFloat(double value) {
     Impl& w = *impl_;
-    ColumnBuffer& b = w.Next(Family::Float);
-    StagedValue& v = w.Staged();
+    StagedValue& v = w.Next(Family::Float);
     v.real = value;
-    v.isNull = false;
-    b.hasValue = true;
     ++w.next;
 }
 
 void PacketWriter::AddInteger(int32_t value) {
     Impl& w = *impl_;
-    ColumnBuffer& b = w.Next(Family::Integer);
-    StagedValue& v = w.Staged();
+    StagedValue& v = w.Next(Family::Integer);
     v.whole = value;
-    v.isNull = false;
-    b.hasValue = true;
     ++w.next;
 }
 
@@ -762,6 +840,7 @@ void PacketWriter::FinishInto(uint8_t* destination) {
     w.finished = true;
     BufferPool::Instance().Give(w.buffers);  // for the next packet
     w.buffers.clear();
+    w.families.clear();
 }
 
 std::vector<uint8_t> PacketWriter::Finish() {

@@ -316,6 +316,49 @@ TEST(PacketCodec, WriterRepairsIllFormedUtf8) {
     EXPECT_EQ(p.Text(1, 0), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(PacketCodec, WriterRepairsOnlyTheIllFormedValuesOfABatch) {
+    // The writer checks a column's text many rows at once. Whatever the neighbours, each value is
+    // repaired on its own: a character cut between two values is two ill-formed values, and the
+    // well-formed values, nulls and empty texts beside them stay as they were.
+    struct Case {
+        const char* what;
+        std::vector<std::optional<std::string>> values;  // nullopt: null
+        std::vector<std::optional<std::string>> stored;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {"a character cut between two values", {"a\xE4\xB8", "\xAD" "b"}, {"a" + fffd + fffd, fffd + "b"}},
+        {"a lone continuation after a whole character", {"中", "\x80"}, {"中", fffd}},
+        {"nulls and empty texts around a bad value", {std::nullopt, "", "\xFF", std::nullopt, "", "中"},
+         {std::nullopt, "", fffd, std::nullopt, "", "中"}},
+        {"a surrogate and an overlong form", {"\xED\xA0\x80", "\xC0\xAF", "\xF0\x9F\x98\x80"},
+         {fffd + fffd + fffd, fffd + fffd, "\xF0\x9F\x98\x80"}},
+    };
+    for (const Case& c : cases) {
+        // Placed after 300 good rows: the bad values fall into a later batch than the first.
+        for (size_t before : {size_t(0), size_t(300)}) {
+            PacketWriter w({Column("T", FieldType::String, 10), Column("N", FieldType::Integer)});
+            for (size_t r = 0; r < before; ++r) {
+                w.BeginRow(); w.AddText("g" + std::to_string(r)); w.AddInteger(int32_t(r));
+            }
+            for (size_t i = 0; i < c.values.size(); ++i) {
+                w.BeginRow();
+                c.values[i] ? w.AddText(*c.values[i]) : w.AddNull();
+                w.AddInteger(int32_t(before + i));
+            }
+            DataPacket p = DataPacket::Decode(w.Finish());
+            ASSERT_EQ(p.RowCount(), before + c.values.size()) << c.what;
+            for (size_t r = 0; r < before; ++r) ASSERT_EQ(p.Text(r, 0), "g" + std::to_string(r)) << c.what;
+            for (size_t i = 0; i < c.stored.size(); ++i) {
+                const size_t r = before + i;
+                EXPECT_EQ(p.IsNull(r, 0), !c.stored[i]) << c.what << ", value " << i;
+                EXPECT_EQ(p.Text(r, 0), c.stored[i].value_or("")) << c.what << ", value " << i;
+                EXPECT_EQ(p.Integer(r, 1), int32_t(r)) << c.what << ", value " << i;
+            }
+        }
+    }
+}
+
 TEST(PacketCodec, SmallPacketLayout) {
     std::vector<uint8_t> b = SmallPacket();
     ASSERT_EQ(b.size(), kTotal);
@@ -441,6 +484,28 @@ TEST(PacketCodec, FinishIntoCallersMemoryGivesTheSameBytes) {
     EXPECT_EQ(mine.back(), 0xAA);
     EXPECT_EQ(std::vector<uint8_t>(mine.begin() + 1, mine.end() - 1), whole);
     EXPECT_THROW(w.FinishInto(mine.data()), Exception);  // spent
+}
+
+TEST(PacketCodec, EncodedSizeAmidTheRowsChangesNoByte) {
+    // Asking for the size moves the staged rows into their columns at any row count, not only at
+    // a whole batch; the nulls of the rows after it must land on their own rows.
+    auto build = [](std::vector<int> askAt) {
+        PacketWriter w({Column("T", FieldType::String, 10), Column("N", FieldType::Integer), Column("F", FieldType::Float)});
+        for (int r = 0; r < 300; ++r) {
+            if (!askAt.empty() && askAt.front() == r) {
+                w.EncodedSize();
+                askAt.erase(askAt.begin());
+            }
+            w.BeginRow();
+            r % 3 == 0 ? w.AddNull() : w.AddText("t" + std::to_string(r));
+            r % 5 == 0 ? w.AddNull() : w.AddInteger(r);
+            r % 7 == 0 ? w.AddNull() : w.AddFloat(r * 0.5);
+        }
+        return w.Finish();
+    };
+    const std::vector<uint8_t> plain = build({});
+    EXPECT_EQ(build({5, 133, 134, 200}), plain);
+    EXPECT_EQ(build({1, 2, 3, 4, 5, 6, 7, 8, 9}), plain);
 }
 
 TEST(PacketCodec, APacketReadsItsBytesWhereTheyAreAndLetsThemGoWithItsLastCopy) {
