@@ -19,6 +19,7 @@
 #include "server/QueryEngine.h"
 #include "server/RequestLog.h"
 #include "server/ResultCache.h"
+#include "server/SharedResults.h"
 #include "server/ServerIds.h"
 #include "server/ServerSettings.h"
 #include "server/SqlText.h"
@@ -167,31 +168,6 @@ private:
     SAFEARRAY* array_ = nullptr;
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
-};
-
-// The results every server object of the process may answer from. Objects living in several
-// apartments' threads use them at once.
-class SharedResults {
-public:
-    static SharedResults& Instance() {
-        static SharedResults instance;
-        return instance;
-    }
-    template <typename F>
-    auto With(F&& use) {
-        struct Hold {
-            CRITICAL_SECTION& lock;
-            explicit Hold(CRITICAL_SECTION& l) : lock(l) { ::EnterCriticalSection(&lock); }
-            ~Hold() { ::LeaveCriticalSection(&lock); }
-        } hold(lock_);
-        return use(cache_);
-    }
-
-private:
-    SharedResults() { ::InitializeCriticalSection(&lock_); }
-    ~SharedResults() { ::DeleteCriticalSection(&lock_); }
-    CRITICAL_SECTION lock_;
-    ResultCache cache_;
 };
 
 // The file's size and last write time: a file put in place of another (tonight's catalogue)
