@@ -346,8 +346,8 @@ private:
 AppServer::ResultView AppServer::CurrentView() {
     // A file nobody else changes is one view for every object of the process (the header and
     // the file's stamp say so without locking it); otherwise the connection's own.
-    std::string shared = Database().SharedVersion();
-    if (!shared.empty() && settings_.connection.empty()) {
+    std::string shared = Database().SharedVersion();  // empty over ODBC
+    if (!shared.empty()) {
         std::string stamp = FileStamp(settings_.databasePath);
         if (!stamp.empty()) return {&fileSource_, shared + "/" + stamp};
     }

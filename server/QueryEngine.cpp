@@ -174,16 +174,10 @@ std::string ProductDatabase::SharedVersion() {
         return {};
     constexpr int kLegacyFormat = 1;  // the write and read versions of a rollback-journal file
     if (header[18] != kLegacyFormat || header[19] != kLegacyFormat) return {};
-    static const char kDigits[] = "0123456789abcdef";
-    std::string version;
-    auto put = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            version += kDigits[header[i] >> 4];
-            version += kDigits[header[i] & 15];
-        }
-    };
-    put(24, 44);  // change counter, page count, free-list trunk and count, schema cookie
-    put(92, 96);  // the change counter the header's page count is valid for
+    // The bytes as they are: the version is only ever compared with another.
+    const char* bytes = reinterpret_cast<const char*>(header);
+    std::string version(bytes + 24, 20);  // change counter, page count, free-list trunk and count, schema cookie
+    version.append(bytes + 92, 4);        // the change counter the header's page count is valid for
     return version + ":" + std::to_string(size);
 }
 
