@@ -28,9 +28,16 @@ private:
 
 }  // namespace
 
-SkinPainter::SkinPainter(std::shared_ptr<const Skin> skin) : skin_(std::move(skin)) {
-    for (const SkinPicture& picture : skin_->Pictures())
-        bitmaps_.push_back(std::make_unique<SkinBitmap>(picture, skin_->TransparentColor()));
+SkinPainter::SkinPainter(std::shared_ptr<const Skin> skin)
+    : skin_(std::move(skin)), bitmaps_(skin_->Pictures().size()) {}
+
+const SkinBitmap& SkinPainter::Bitmap(int picture) const {
+    // Made when first drawn from: a painter that only measures (a frame fitting its window to
+    // the borders while the definition loads) makes none, and a picture the dialog never shows
+    // costs nothing.
+    std::unique_ptr<SkinBitmap>& bitmap = bitmaps_[static_cast<size_t>(picture)];
+    if (!bitmap) bitmap = std::make_unique<SkinBitmap>(skin_->Pictures()[static_cast<size_t>(picture)], skin_->TransparentColor());
+    return *bitmap;
 }
 
 void SkinPainter::Blit(HDC dc, int dx, int dy, int dw, int dh, const SkinBitmap& source, int sx, int sy, int sw,
@@ -53,7 +60,7 @@ bool SkinPainter::DrawPart(HDC dc, const RECT& target, const SkinElement& elemen
     const SkinPart* p = element.FindPart(part);
     if (!p) return false;
     const SkinRect& src = p->Rect(state);
-    const SkinBitmap& bitmap = *bitmaps_[static_cast<size_t>(p->Picture())];
+    const SkinBitmap& bitmap = Bitmap(p->Picture());
     const int w = target.right - target.left, h = target.bottom - target.top;
     if (w <= 0 || h <= 0) return true;
 
@@ -82,7 +89,7 @@ bool SkinPainter::DrawGlyph(HDC dc, const RECT& box, const SkinElement& element,
     const SkinRect& src = p->Rect(state);
     const int x = box.left + (box.right - box.left - src.w) / 2;
     const int y = box.top + (box.bottom - box.top - src.h) / 2;
-    Blit(dc, x, y, src.w, src.h, *bitmaps_[static_cast<size_t>(p->Picture())], src.x, src.y, src.w, src.h,
+    Blit(dc, x, y, src.w, src.h, Bitmap(p->Picture()), src.x, src.y, src.w, src.h,
          p->Transparent());
     return true;
 }

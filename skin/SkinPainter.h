@@ -18,7 +18,8 @@
 
 class SkinPainter {
 public:
-    // Throws Exception when GDI cannot create a bitmap.
+    // A picture's bitmaps are made when it is first drawn from: the drawing calls throw
+    // Exception when GDI cannot create them.
     explicit SkinPainter(std::shared_ptr<const Skin> skin);
 
     const Skin& GetSkin() const { return *skin_; }
@@ -66,11 +67,13 @@ public:
 
 private:
     HFONT ScaledFont(const SkinElement& element, std::string_view key, int multiplier, int divider) const;
+    const SkinBitmap& Bitmap(int picture) const;
     void Blit(HDC dc, int dx, int dy, int dw, int dh, const SkinBitmap& source, int sx, int sy, int sw, int sh,
               bool transparent) const;
 
     std::shared_ptr<const Skin> skin_;
-    std::vector<std::unique_ptr<SkinBitmap>> bitmaps_;
+    // One per picture of the skin, made on first use.
+    mutable std::vector<std::unique_ptr<SkinBitmap>> bitmaps_;
     mutable SkinFontCache fonts_;
     int textMultiplier_ = 1, textDivider_ = 1;
 };

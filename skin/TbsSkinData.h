@@ -21,8 +21,9 @@ public:
     std::string ClassName() const override { return "TbsSkinData"; }
 
     // The painter of the skin in force, or nullptr while no skin has loaded.
-    // Made when first drawn with: the plain copy read first is replaced before anything paints,
-    // so its bitmaps are never made.
+    // Made when first asked for (the frame fits its window to the skin's borders while the
+    // definition loads); its bitmaps when first drawn from: the plain copy read first is
+    // replaced before anything paints, so its bitmaps are never made.
     const SkinPainter* Painter() const;
     bool Empty() const { return skin_ == nullptr; }
     // Moves a skinned component's link (`slot`) to `data`: the client leaves the old skin
