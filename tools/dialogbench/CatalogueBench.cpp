@@ -365,7 +365,7 @@ void CALLBACK CancelOncePainted(HWND, UINT, UINT_PTR, DWORD) {
 // Each call starts as the first run of an installation: no remembered field, length or group.
 void ForgetSettings() { ::DeleteFileA(BesideThisProgram("FormSearch.ini").c_str()); }
 
-bool StartUp(VandrelLibrary& library, PaintWatch& watch, Sample& sample) {
+bool StartUp(VandrelLibrary& library, PaintWatch& watch, const char* label, Sample& sample) {
     ForgetSettings();
     startUpState = StartUpState{};
     startUpState.watch = &watch;
@@ -376,7 +376,7 @@ bool StartUp(VandrelLibrary& library, PaintWatch& watch, Sample& sample) {
     {
         CycleWatchdog watchdog(kStartUpLimitMs);
         StepTimer step(kStepMs, CancelOncePainted);
-        if (sampler) sampler->SetLabel("start-up to painted");
+        if (sampler) sampler->SetLabel(label);
         start = NowMs();
         outcome = library.ShowSearch();
         if (CycleWatchdog::Fired()) {
@@ -587,11 +587,6 @@ int Run(Options& options, const std::wstring& folder) {
     std::printf("CatalogueBench: %s, database %s, %d runs per action\n", options.library.c_str(), database.c_str(),
                 options.runs);
     std::fflush(stdout);
-    // The first dialog of the process opens the file for the first time; later ones may be
-    // answered from what the server kept.
-    Sample first;
-    if (!StartUp(library, watch, first)) return 1;
-    ActionNamed("start-up, first of the process").samples.push_back(first);
     std::unique_ptr<ThreadSampler> profiler;
     if (!options.profile.empty()) {
         HANDLE self = nullptr;
@@ -601,9 +596,15 @@ int Run(Options& options, const std::wstring& folder) {
             self, std::vector<HMODULE>{::GetModuleHandleA("Vandrel.dll"), ::GetModuleHandleA("OmbrixServer.dll")});
         sampler = profiler.get();
     }
+    // The first dialog of the process opens the file for the first time; later ones may be
+    // answered from what the server kept.
+    Sample first;
+    const char* firstLabel = "start-up, first of the process";
+    if (!StartUp(library, watch, firstLabel, first)) return 1;
+    ActionNamed(firstLabel).samples.push_back(first);
     for (int i = 0; i < options.runs; ++i) {
         Sample s;
-        if (!StartUp(library, watch, s)) return 1;
+        if (!StartUp(library, watch, "start-up to painted", s)) return 1;
         ActionNamed("start-up to painted").samples.push_back(s);
     }
     if (!Actions(library, watch, options)) return 1;
