@@ -104,11 +104,7 @@ struct MemberText {
     long length = 0;
 };
 
-// The index a prefix text is answered from.
-struct PrefixIndex {
-    std::string name;
-    bool notNull = false;  // the field is declared NOT NULL
-};
+using PrefixIndex = DialogQueryPlanner::PrefixIndex;
 
 struct GroupText {
     std::string table, field;
@@ -272,6 +268,15 @@ std::optional<PrefixIndex> PrefixIndexOf(sqlite3* db, const std::string& table, 
     return PrefixIndex{Text(index.get(), 0), notNull != 0};
 }
 
+// The main database's schema cookie, which every change of its schema advances; -1 when it
+// cannot be read.
+int64_t SchemaVersion(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &raw, nullptr) != SQLITE_OK) return -1;
+    Statement version(raw);
+    return sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int64(version.get(), 0) : -1;
+}
+
 // True when the first rows of the index in key order hold at least minRowsPerGroup rows per
 // distinct prefix. A skip-scan pays two seeks a group; where most groups hold a row or two,
 // the sorting SQLite does for the text as written is cheaper.
@@ -300,6 +305,27 @@ bool GroupsAreLarge(sqlite3* db, const GroupText& g, const PrefixIndex& index, i
 
 }  // namespace
 
+std::optional<PrefixIndex> DialogQueryPlanner::IndexFor(const std::string& table, const std::string& field) const {
+    if (!keepIndexes_) return PrefixIndexOf(db_, table, field);
+    // The look-up reads the schema through several pragmas, more than a small request costs
+    // itself; what it finds holds while the schema cookie stays as it was.
+    const int64_t version = SchemaVersion(db_);
+    if (version < 0 || version != schemaVersion_) {
+        indexes_.clear();
+        schemaVersion_ = version;
+    }
+    if (version < 0) return PrefixIndexOf(db_, table, field);
+    auto key = std::make_pair(table, field);
+    auto found = indexes_.find(key);
+    if (found == indexes_.end()) found = indexes_.emplace(std::move(key), PrefixIndexOf(db_, table, field)).first;
+    return found->second;
+}
+
+void DialogQueryPlanner::SchemaMayVary() {
+    keepIndexes_ = false;
+    indexes_.clear();
+}
+
 bool DialogQueryPlanner::IsPrefixText(std::string_view sql) {
     return sql.find('\0') == std::string_view::npos && (ReadMemberText(sql) || ReadGroupText(sql));
 }
@@ -309,13 +335,13 @@ std::optional<std::string> DialogQueryPlanner::Plan(std::string_view sql) const 
     if (sql.find('\0') != std::string_view::npos) return std::nullopt;
     if (std::optional<MemberText> m = ReadMemberText(sql)) {
         if (m->length >= 1 && m->length <= kLongestPrefix && Utf8Characters(m->key) <= m->length &&
-            PrefixIndexOf(db_, m->table, m->field))
+            IndexFor(m->table, m->field))
             return MemberRange(*m);
         return std::nullopt;
     }
     if (std::optional<GroupText> g = ReadGroupText(sql)) {
         if (g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
-        std::optional<PrefixIndex> index = PrefixIndexOf(db_, g->table, g->field);
+        std::optional<PrefixIndex> index = IndexFor(g->table, g->field);
         if (index && GroupsAreLarge(db_, *g, *index, minRowsPerGroup_)) return GroupSkipScan(*g, *index);
     }
     return std::nullopt;

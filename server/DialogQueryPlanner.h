@@ -24,9 +24,12 @@
 // The answers equal SQLite's for well-formed UTF-8 text without NUL characters, the text SQLite
 // itself works with (its SUBSTR counts characters by UTF-8 lead bytes and stops at a NUL).
 // Platform-free: builds natively too, for tests against the system's SQLite.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 
@@ -44,7 +47,24 @@ public:
     // or not an index serves it. Reads nothing from the database.
     static bool IsPrefixText(std::string_view sql);
 
+    // The index a prefix text is answered from.
+    struct PrefixIndex {
+        std::string name;
+        bool notNull = false;  // the field is declared NOT NULL
+    };
+
+    // Which index serves a table's field is looked up once and kept while the main database's
+    // schema cookie stays as it was. A connection that ran anything but read-only queries (an
+    // ATTACH, a temporary table, which may shadow the table without that cookie changing) calls
+    // this: from then on every text looks its index up afresh.
+    void SchemaMayVary();
+
 private:
+    std::optional<PrefixIndex> IndexFor(const std::string& table, const std::string& field) const;
+
     sqlite3* db_;
     int minRowsPerGroup_;
+    bool keepIndexes_ = true;
+    mutable int64_t schemaVersion_ = -1;
+    mutable std::map<std::pair<std::string, std::string>, std::optional<PrefixIndex>> indexes_;
 };

@@ -138,6 +138,7 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path) : path_(utf8Path) 
         sqlite3_free(error);
         throw fail(reason);
     }
+    planner_ = DialogQueryPlanner(db_);
 }
 
 ProductDatabase::~ProductDatabase() { sqlite3_close(db_); }
@@ -207,7 +208,7 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     // The dialog's prefix texts are answered from an index where one serves: the same rows.
-    std::optional<std::string> planned = DialogQueryPlanner(db_).Plan(sql);
+    std::optional<std::string> planned = planner_.Plan(sql);
     if (planned && sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, &tail) == SQLITE_OK)
         sql = *planned;
     else if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
@@ -220,6 +221,7 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     if (count == 0 || !sqlite3_stmt_readonly(stmt.get())) {
         ++contentVersion_;
         ownChanges_ = true;
+        planner_.SchemaMayVary();
     }
     if (count == 0) {
         // Not a query. SQLite answers it (a change is refused on the read-only connection).

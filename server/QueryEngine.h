@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/DialogQueryPlanner.h"
 #include "server/QueryBackend.h"
 
 struct sqlite3;
@@ -50,6 +51,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    DialogQueryPlanner planner_{nullptr};  // kept with the connection: it keeps what it looked up
     int64_t dataVersion_ = -1;
     uint64_t contentVersion_ = 0;
     unsigned int pagerVersion_ = 0;  // the pager's change counter at the last full check

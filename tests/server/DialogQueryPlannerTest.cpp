@@ -238,6 +238,38 @@ TEST_F(EdgeCases, AViewOrAnUnindexedColumnRunsAsWritten) {
     }
 }
 
+// The planner keeps which index serves a field: what it kept must follow the schema, an index
+// dropped or made after the last text, and a temporary table that shadows the product table
+// once the connection says its schema may vary without the main schema cookie changing.
+TEST_F(EdgeCases, WhatThePlannerKeptFollowsTheSchema) {
+    DialogQueryPlanner planner(db.Get(), 1);
+    const std::string group = GroupText("PROD_NAME", "1", ") ORDER BY 1");
+    const std::string member = MemberText("PROD_NAME", "1", "統");
+    struct Step {
+        const char* change;
+        bool planned;
+        const char* index;  // the index the planned group text names
+    };
+    for (Step step : {Step{"", true, "\"P_NAME\""}, Step{"DROP INDEX P_NAME", false, ""},
+                      Step{"CREATE INDEX P_NAME_AGAIN ON PRODUCT (PROD_NAME)", true, "\"P_NAME_AGAIN\""},
+                      Step{"DROP INDEX P_NAME_AGAIN; CREATE INDEX P_NAME_NOCASE ON PRODUCT (PROD_NAME COLLATE NOCASE)",
+                           false, ""}}) {
+        if (*step.change) db.Exec(step.change);
+        Check(db, planner, group, 0, step.planned);
+        Check(db, planner, member, ColumnIndex(db, "PROD_NAME"), step.planned);
+        std::optional<std::string> plan = planner.Plan(group);
+        if (plan) EXPECT_NE(plan->find(step.index), std::string::npos) << step.change << ": " << *plan;
+    }
+    // A temporary table of the same name leaves the main schema cookie as it was.
+    DialogQueryPlanner shadowed(db.Get(), 1);
+    const std::string byId = MemberText("PROD_ID", "1", "A");
+    ASSERT_TRUE(shadowed.Plan(byId).has_value());
+    db.Exec("CREATE TEMP TABLE PRODUCT (PROD_ID VARCHAR(20) COLLATE NOCASE, PROD_NAME VARCHAR(50));"
+            "INSERT INTO temp.PRODUCT VALUES ('a1', 'x'), ('A2', 'y')");
+    shadowed.SchemaMayVary();
+    Check(db, shadowed, byId, -1, false);
+}
+
 // The sample database: every key of lengths 1 to 4 of its indexed text fields.
 class SampleDatabase : public ::testing::Test {
 protected:
