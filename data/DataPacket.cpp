@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "platform/Exception.h"
+#include "platform/FreshMemory.h"
 
 namespace {
 
@@ -598,6 +599,42 @@ struct PacketWriter::Impl {
         return false;
     }
 
+    // The packet in the format's order (all rows moved in): header, columns, parameters, then
+    // each column's nulls and values.
+    template <typename Sink>
+    void WriteTo(Sink& out, size_t size) const {
+        out.Put(kMagic, 4);
+        out.U16(kVersion);
+        out.U16(0);
+        out.U32(static_cast<uint32_t>(size));
+        out.U32(static_cast<uint32_t>(columns.size()));
+        out.U32(static_cast<uint32_t>(rows));
+        out.U32(static_cast<uint32_t>(params.size()));
+        for (const PacketColumn& c : columns) {
+            out.U8(static_cast<uint8_t>(c.type));
+            out.U8(c.required ? kRequiredFlag : 0);
+            out.U32(static_cast<uint32_t>(c.size));
+            out.Text(c.name);
+            out.Text(c.displayLabel);
+        }
+        for (const PacketParam& p : params) {
+            out.Text(p.name);
+            out.U32(static_cast<uint32_t>(p.value));
+        }
+        for (const ColumnBuffer& b : buffers) {
+            out.Put(b.nulls.data(), b.nulls.size());
+            switch (b.family) {
+                case Family::Text:
+                    out.U32(0);
+                    out.Array(b.offsets);
+                    out.Pieces(b.text);
+                    break;
+                case Family::Float: out.Array(b.floats); break;
+                case Family::Integer: out.Array(b.integers); break;
+            }
+        }
+    }
+
     ~Impl() {
         if (finished) BufferPool::Instance().Give(buffers);
     }
@@ -747,16 +784,27 @@ size_t PacketWriter::RowCount() const { return impl_->rows; }
 
 namespace {
 
+// Writes the bytes of the packet that fall in [begin, end) of the destination, and skips the
+// others: a large packet is written in parts, one per thread.
 class ByteSink {
 public:
-    explicit ByteSink(uint8_t* out) : out_(out) {}
+    ByteSink(uint8_t* out, size_t begin, size_t end) : out_(out), begin_(begin), end_(end) {}
     void Put(const void* data, size_t n) {
-        if (n) std::memcpy(out_ + pos_, data, n);
+        const size_t from = std::max(pos_, begin_), to = std::min(pos_ + n, end_);
+        if (from < to) std::memcpy(out_ + from, static_cast<const uint8_t*>(data) + (from - pos_), to - from);
         pos_ += n;
     }
-    void U8(uint8_t v) { out_[pos_++] = v; }
-    void U16(uint16_t v) { StoreU16(out_ + pos_, v); pos_ += 2; }
-    void U32(uint32_t v) { StoreU32(out_ + pos_, v); pos_ += 4; }
+    void U8(uint8_t v) { Put(&v, 1); }
+    void U16(uint16_t v) {
+        uint8_t b[2];
+        StoreU16(b, v);
+        Put(b, 2);
+    }
+    void U32(uint32_t v) {
+        uint8_t b[4];
+        StoreU32(b, v);
+        Put(b, 4);
+    }
     void Text(const std::string& s) { U32(static_cast<uint32_t>(s.size())); Put(s.data(), s.size()); }
     void Pieces(const ChunkedBytes& bytes) {
         bytes.ForEachPiece([&](const char* data, size_t n) { Put(data, n); });
@@ -776,6 +824,7 @@ public:
 private:
     uint8_t* out_;
     size_t pos_ = 0;
+    const size_t begin_, end_;
 };
 
 }  // namespace
@@ -806,37 +855,12 @@ void PacketWriter::FinishInto(uint8_t* destination) {
     w.CheckOpen();
     w.CheckRowComplete();
     const size_t size = EncodedSize();
-    ByteSink out(destination);
-    out.Put(kMagic, 4);
-    out.U16(kVersion);
-    out.U16(0);
-    out.U32(static_cast<uint32_t>(size));
-    out.U32(static_cast<uint32_t>(w.columns.size()));
-    out.U32(static_cast<uint32_t>(w.rows));
-    out.U32(static_cast<uint32_t>(w.params.size()));
-    for (const PacketColumn& c : w.columns) {
-        out.U8(static_cast<uint8_t>(c.type));
-        out.U8(c.required ? kRequiredFlag : 0);
-        out.U32(static_cast<uint32_t>(c.size));
-        out.Text(c.name);
-        out.Text(c.displayLabel);
-    }
-    for (const PacketParam& p : w.params) {
-        out.Text(p.name);
-        out.U32(static_cast<uint32_t>(p.value));
-    }
-    for (ColumnBuffer& b : w.buffers) {
-        out.Put(b.nulls.data(), b.nulls.size());
-        switch (b.family) {
-            case Family::Text:
-                out.U32(0);
-                out.Array(b.offsets);
-                out.Pieces(b.text);
-                break;
-            case Family::Float: out.Array(b.floats); break;
-            case Family::Integer: out.Array(b.integers); break;
-        }
-    }
+    // The destination is usually fresh memory (a SAFEARRAY), whose first touch costs as much as
+    // the copy: a large packet is written in parts on several threads.
+    FreshMemory::InParts(size, [&](size_t begin, size_t end) {
+        ByteSink out(destination, begin, end);
+        w.WriteTo(out, size);
+    });
     w.finished = true;
     BufferPool::Instance().Give(w.buffers);  // for the next packet
     w.buffers.clear();

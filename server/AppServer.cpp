@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/ComPtr.h"
 #include "platform/Exception.h"
+#include "platform/FreshMemory.h"
 #include "platform/Variant.h"
 #include "protocol/IAppServer.h"
 #include "server/Module.h"
@@ -145,8 +146,10 @@ public:
     ByteArray(const ByteArray&) = delete;
     ByteArray& operator=(const ByteArray&) = delete;
 
+    // Room for size bytes, to be written in full before the array is handed over.
     uint8_t* Create(size_t size) {
-        array_ = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
+        array_ = size < FreshMemory::kWorthThreads ? ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
+                                                   : WithUnclearedData(size);
         void* data = nullptr;
         if (!array_ || FAILED(::SafeArrayAccessData(array_, &data))) throw std::bad_alloc();
         data_ = static_cast<uint8_t*>(data);
@@ -165,6 +168,25 @@ public:
     }
 
 private:
+    // SafeArrayCreate clears the data on the calling thread, its pages' first touch and all (20
+    // ms for 20 MB), and the packet is written over it straight after. A large array takes its
+    // data from the task allocator instead, as SafeArrayAllocData does, so SafeArrayDestroy
+    // frees it the same way; its pages are first touched by the writes of the packet, which
+    // are spread over several threads (FreshMemory).
+    static SAFEARRAY* WithUnclearedData(size_t size) {
+        SAFEARRAY* array = nullptr;
+        if (FAILED(::SafeArrayAllocDescriptorEx(VT_UI1, 1, &array))) return nullptr;
+        array->cbElements = 1;
+        array->rgsabound[0].cElements = static_cast<ULONG>(size);
+        array->rgsabound[0].lLbound = 0;
+        array->pvData = ::CoTaskMemAlloc(size);
+        if (!array->pvData) {
+            ::SafeArrayDestroyDescriptor(array);
+            return nullptr;
+        }
+        return array;
+    }
+
     SAFEARRAY* array_ = nullptr;
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
@@ -357,8 +379,8 @@ AppServer::ResultView AppServer::CurrentView() {
 bool AppServer::AnswerFromKept(const ResultView& view, const std::string& text, long count, ByteArray& packet,
                                long& rows) {
     return SharedResults::Instance().With([&](ResultCache& cache) {
-        const std::vector<uint8_t>* kept = cache.Find(*view.source, view.version, text, count, rows);
-        if (kept) std::copy(kept->begin(), kept->end(), packet.Create(kept->size()));
+        const ResultCache::Bytes* kept = cache.Find(*view.source, view.version, text, count, rows);
+        if (kept) FreshMemory::Copy(packet.Create(kept->size()), kept->data(), kept->size());
         return kept != nullptr;
     });
 }

@@ -4,9 +4,11 @@
 #include <new>
 #include <utility>
 
-const std::vector<uint8_t>* ResultCache::Find(const std::string& source, const std::string& version,
+#include "platform/FreshMemory.h"
+
+const ResultCache::Bytes* ResultCache::Find(const std::string& source, const std::string& version,
                                               std::string_view text, long count, long& rows) {
-    std::vector<uint8_t> unused;
+    Bytes unused;
     const std::string key = KeyOf(text);
     for (auto at = entries_.begin(); at != entries_.end();) {
         if (at->source != source) {
@@ -28,7 +30,7 @@ void ResultCache::Keep(const std::string& source, const std::string& version, st
                        const uint8_t* packet, size_t size, long rows) {
     // Memory of a result that goes anyway serves the new one: memory touched for the first time
     // costs a page fault per 4 KB, a good part of copying a large packet.
-    std::vector<uint8_t> memory;
+    Bytes memory;
     const std::string key = KeyOf(text);
     for (auto at = entries_.begin(); at != entries_.end();) {
         const bool replaced = at->source == source && (at->version != version || (at->key == key && at->count == count));
@@ -37,9 +39,11 @@ void ResultCache::Keep(const std::string& source, const std::string& version, st
     if (size > kLargestPacket) return;
     while (!entries_.empty() && held_ + size > kBudget) Remove(std::prev(entries_.end()), memory);
     // A block much larger than the packet would hold its difference idle until it goes.
-    if (memory.capacity() > 2 * size + 4096) std::vector<uint8_t>().swap(memory);
+    if (memory.capacity() > 2 * size + 4096) Bytes().swap(memory);
     try {
-        memory.assign(packet, packet + size);
+        memory.clear();
+        memory.resize(size);
+        FreshMemory::Copy(memory.data(), packet, size);
         entries_.push_front(Entry{source, version, key, count, rows, std::move(memory)});
     } catch (const std::bad_alloc&) {
         return;  // keeping is optional: the request it came from has succeeded all the same
@@ -48,7 +52,7 @@ void ResultCache::Keep(const std::string& source, const std::string& version, st
 }
 
 void ResultCache::Forget(const std::string& source) {
-    std::vector<uint8_t> unused;
+    Bytes unused;
     for (auto at = entries_.begin(); at != entries_.end();) at = at->source == source ? Remove(at, unused) : std::next(at);
 }
 
@@ -57,7 +61,7 @@ void ResultCache::Clear() {
     held_ = 0;
 }
 
-std::list<ResultCache::Entry>::iterator ResultCache::Remove(std::list<Entry>::iterator at, std::vector<uint8_t>& spare) {
+std::list<ResultCache::Entry>::iterator ResultCache::Remove(std::list<Entry>::iterator at, Bytes& spare) {
     held_ -= at->packet.capacity();
     if (at->packet.capacity() > spare.capacity()) spare.swap(at->packet);
     return entries_.erase(at);

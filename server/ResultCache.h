@@ -17,12 +17,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ResultCache {
 public:
+    // A kept packet's bytes. Growing leaves new bytes as they are, to be copied over: clearing
+    // them first would be one more pass over memory that is touched for the first time.
+    template <typename T>
+    struct UnclearedAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UnclearedAllocator<U>;
+        };
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Bytes = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
+
     // Packets larger than this are not kept: the memory is worth more to the next result.
     static constexpr size_t kLargestPacket = 64u << 20;
     // All kept packets together: the host's 32-bit address space keeps them between dialogs.
@@ -31,7 +52,7 @@ public:
     // The kept packet for text and count from source at version, or nullptr. Valid until the
     // next call that is not a Find. Results of the source at other versions are dropped: a
     // view's versions only move on.
-    const std::vector<uint8_t>* Find(const std::string& source, const std::string& version, std::string_view text,
+    const Bytes* Find(const std::string& source, const std::string& version, std::string_view text,
                                      long count, long& rows);
 
     // Keeps a copy of the packet (nothing when it is too large), dropping the source's results
@@ -52,11 +73,11 @@ private:
         std::string source, version, key;
         long count = 0;
         long rows = 0;
-        std::vector<uint8_t> packet;
+        Bytes packet;
     };
 
     // Removes the entry, keeping its memory in spare when that is the larger block.
-    std::list<Entry>::iterator Remove(std::list<Entry>::iterator at, std::vector<uint8_t>& spare);
+    std::list<Entry>::iterator Remove(std::list<Entry>::iterator at, Bytes& spare);
 
     std::list<Entry> entries_;  // the most recently used first
     size_t held_ = 0;           // bytes of memory the entries hold

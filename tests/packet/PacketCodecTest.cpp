@@ -213,9 +213,11 @@ TEST(PacketCodec, AMillionRows) {
         if (r % 7 == 0) w.AddNull(); else w.AddInteger(r);
         w.AddFloat(r / 4.0);
     }
+    // 25 MB: written in parts on several threads, each part's bytes where they belong.
     DataPacket p = DataPacket::Decode(w.Finish());
     ASSERT_EQ(p.RowCount(), size_t(rows));
-    for (int r : {0, 1, 7, 499999, 999998, 999999}) {
+    for (int r = 0; r < rows; ++r) {
+        if (::testing::Test::HasFailure()) break;
         EXPECT_EQ(p.Text(r, 0), "K" + std::to_string(r));
         EXPECT_EQ(p.IsNull(r, 1), r % 7 == 0);
         EXPECT_EQ(p.Integer(r, 1), r % 7 == 0 ? 0 : r);

@@ -47,10 +47,10 @@ TEST(ResultCache, AnswersOnlyTheSameQueryOnTheSameDatabase) {
         ResultCache cache;
         cache.Keep(kFile, "v7", kept, -1, packet.data(), packet.size(), 33);
         long rows = 0;
-        const std::vector<uint8_t>* found = cache.Find(c.source, c.version, c.text, c.count, rows);
+        const ResultCache::Bytes* found = cache.Find(c.source, c.version, c.text, c.count, rows);
         EXPECT_EQ(found != nullptr, c.answered);
         if (found) {
-            EXPECT_EQ(*found, packet);
+            EXPECT_EQ(std::vector<uint8_t>(found->begin(), found->end()), packet);
             EXPECT_EQ(rows, 33);
         }
     }

@@ -1,0 +1,234 @@
+#include "platform/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <new>
+
+WorkerPool& WorkerPool::Shared() {
+    // Nothing in it: the threads and their queue are the platform's (below). No guard is needed.
+    static WorkerPool pool;
+    return pool;
+}
+
+namespace {
+
+// One call of Run: its parts, how many of them are still running, its first failure.
+struct Call {
+    const std::function<void(size_t)>& part;
+    std::atomic<size_t> remaining;
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+
+    Call(const std::function<void(size_t)>& part, size_t parts) : part(part), remaining(parts) {}
+
+    void RunPart(size_t index) noexcept {
+        try {
+            part(index);
+        } catch (...) {
+            if (!failed.exchange(true)) failure = std::current_exception();
+        }
+        remaining.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    void RethrowFailure() {
+        if (failure) std::rethrow_exception(failure);
+    }
+};
+
+}  // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kIdleMs = 10000;  // a thread with nothing to do for this long ends
+constexpr size_t kMostThreads = 8;
+
+struct Job {
+    Call* call;
+    size_t index;
+};
+
+DWORD WINAPI ThreadMain(void* module);
+
+struct State {
+    CRITICAL_SECTION lock;
+    HANDLE wake;  // a semaphore: one count per job queued
+    std::deque<Job> queue;
+    size_t threads = 0, idle = 0;
+
+    State() : wake(::CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr)) { ::InitializeCriticalSection(&lock); }
+    ~State() {
+        if (wake) ::CloseHandle(wake);
+        ::DeleteCriticalSection(&lock);
+    }
+
+    // Queues the jobs from first on and makes the threads they lack; under the lock. Returns
+    // the end of those queued: memory running out leaves the rest to the caller.
+    size_t Queue(Call& call, size_t first, size_t last) {
+        size_t i = first;
+        try {
+            for (; i < last; ++i) queue.push_back(Job{&call, i});
+        } catch (const std::bad_alloc&) {
+        }
+        while (threads < kMostThreads && idle < queue.size() && StartThread()) {
+        }
+        return i;
+    }
+
+    // The thread holds the module the pool is linked into until it ends (FreeLibraryAndExitThread).
+    bool StartThread() {
+        HMODULE module = nullptr;
+        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadMain),
+                                  &module))
+            return false;
+        constexpr SIZE_T kStackReserve = 256 * 1024;  // shallow work; a 32-bit address space is scarce
+        HANDLE thread =
+            ::CreateThread(nullptr, kStackReserve, ThreadMain, module, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        if (!thread) {
+            ::FreeLibrary(module);
+            return false;
+        }
+        ::CloseHandle(thread);
+        ++threads;
+        ++idle;
+        return true;
+    }
+
+    // The call's jobs that no thread has begun, taken back by its caller (out has room).
+    void TakeBack(const Call& call, std::vector<Job>& out) {
+        for (auto at = queue.begin(); at != queue.end();) {
+            if (at->call == &call) {
+                out.push_back(*at);
+                at = queue.erase(at);
+            } else {
+                ++at;
+            }
+        }
+    }
+
+    // A thread's life: wait for a job, run it, end after kIdleMs without one.
+    void Serve(HMODULE module) {
+        for (;;) {
+            const DWORD woken = ::WaitForSingleObject(wake, kIdleMs);
+            ::EnterCriticalSection(&lock);
+            if (queue.empty()) {
+                const bool end = woken != WAIT_OBJECT_0;
+                if (end) {
+                    --threads;
+                    --idle;
+                }
+                ::LeaveCriticalSection(&lock);
+                if (end) ::FreeLibraryAndExitThread(module, 0);
+                continue;  // its caller took the job back
+            }
+            const Job job = queue.front();
+            queue.pop_front();
+            --idle;
+            ::LeaveCriticalSection(&lock);
+            job.call->RunPart(job.index);
+            ::EnterCriticalSection(&lock);
+            ++idle;
+            ::LeaveCriticalSection(&lock);
+        }
+    }
+};
+
+INIT_ONCE g_made = INIT_ONCE_STATIC_INIT;
+State* g_state = nullptr;
+
+BOOL CALLBACK MakeState(PINIT_ONCE, void*, void**) {
+    State* state = new (std::nothrow) State();
+    if (state && !state->wake) {
+        delete state;
+        state = nullptr;
+    }
+    g_state = state;
+    return TRUE;
+}
+
+// The threads and their queue, made on first use; null when they cannot be.
+State* Threads() {
+    ::InitOnceExecuteOnce(&g_made, MakeState, nullptr, nullptr);
+    return g_state;
+}
+
+DWORD WINAPI ThreadMain(void* module) {
+    g_state->Serve(static_cast<HMODULE>(module));
+    return 0;
+}
+
+// Every thread held the module, so when it is unloaded none is left. At the end of the process
+// the threads are gone without having ended: what they held is not touched.
+struct StateOwner {
+    ~StateOwner() { delete g_state; }
+} g_owner;
+
+}  // namespace
+
+void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
+    if (parts == 0) return;
+    Call call(part, parts);
+    std::vector<Job> mine;  // the parts the caller runs after its own
+    mine.reserve(parts);
+    State* state = parts > 1 ? Threads() : nullptr;
+    size_t queued = 1;
+    if (state) {
+        ::EnterCriticalSection(&state->lock);
+        queued = state->Queue(call, 1, parts);
+        ::LeaveCriticalSection(&state->lock);
+        if (queued > 1) ::ReleaseSemaphore(state->wake, static_cast<LONG>(queued - 1), nullptr);
+    }
+    for (size_t i = queued; i < parts; ++i) mine.push_back(Job{&call, i});
+    call.RunPart(0);
+    // Parts no thread has begun yet are the caller's too: the call ends even without threads.
+    if (state) {
+        ::EnterCriticalSection(&state->lock);
+        state->TakeBack(call, mine);
+        ::LeaveCriticalSection(&state->lock);
+    }
+    for (const Job& job : mine) call.RunPart(job.index);
+    for (unsigned spins = 0; call.remaining.load(std::memory_order_acquire) != 0; ++spins) {
+        if (spins < 4096) YieldProcessor();
+        else ::Sleep(0);
+    }
+    call.RethrowFailure();
+}
+
+size_t WorkerPool::PartsFor(size_t most) {
+    DWORD_PTR process = 0, system = 0;
+    size_t n = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+        for (; process; process &= process - 1) ++n;
+    return std::clamp<size_t>(n, 1, std::max<size_t>(most, 1));
+}
+
+#else
+#include <thread>
+#include <vector>
+
+// Natively each call starts its threads afresh; a part that finds none runs on the caller's.
+void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
+    if (parts == 0) return;
+    Call call(part, parts);
+    std::vector<std::thread> threads;
+    size_t next = 1;
+    try {
+        for (; next < parts; ++next) threads.emplace_back([&call, next] { call.RunPart(next); });
+    } catch (...) {  // no thread (std::system_error) or no memory for one
+    }
+    for (size_t i = next; i < parts; ++i) call.RunPart(i);
+    call.RunPart(0);
+    for (std::thread& t : threads) t.join();
+    call.RethrowFailure();
+}
+
+size_t WorkerPool::PartsFor(size_t most) {
+    const size_t n = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(n, 1, std::max<size_t>(most, 1));
+}
+#endif

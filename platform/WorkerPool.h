@@ -1,0 +1,31 @@
+#pragma once
+// Threads kept for work that splits into parts of about equal size (touching a large block of
+// fresh memory on several processors at once). Making a thread under Wine costs about 2 ms
+// (the loader calls every module of the process for it), as much as the work it would take
+// over, so the threads stay between requests: parked, they cost nothing, and each one that has
+// nothing to do for a while ends by itself. A thread holds a reference to the module the pool
+// is linked into until it ends, so the module is never unloaded under a running thread.
+//
+// Natively (the tests under AddressSanitizer) each call starts its threads afresh.
+#include <cstddef>
+#include <functional>
+
+class WorkerPool {
+public:
+    // The process's pool (of the module it is linked into). Safe to call from any thread.
+    static WorkerPool& Shared();
+
+    // Runs part(0) .. part(parts - 1), part 0 on the calling thread, the others on the pool's
+    // threads, and returns once all of them have ended; throws what a part threw (the first).
+    // Parts that find no thread run on the calling thread: the call never fails for want of one.
+    void Run(size_t parts, const std::function<void(size_t)>& part);
+
+    // How many parts are worth making: the processors of the process, at most `most`.
+    static size_t PartsFor(size_t most);
+
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+private:
+    WorkerPool() = default;
+};
