@@ -1,7 +1,10 @@
 #include "skin/SkinPainter.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+
+#include "platform/Exception.h"
 
 namespace {
 
@@ -31,13 +34,23 @@ private:
 SkinPainter::SkinPainter(std::shared_ptr<const Skin> skin)
     : skin_(std::move(skin)), bitmaps_(skin_->Pictures().size()) {}
 
-const SkinBitmap& SkinPainter::Bitmap(int picture) const {
+const SkinBitmap* SkinPainter::Bitmap(int picture) const {
     // Made when first drawn from: a painter that only measures (a frame fitting its window to
     // the borders while the definition loads) makes none, and a picture the dialog never shows
-    // costs nothing.
+    // costs nothing. A bitmap GDI cannot make now (its objects or memory used up) leaves the
+    // part to the plain look, as a part the skin lacks: thrown out of a paint, the failure would
+    // come back with every paint of every control, one error box after another.
     std::unique_ptr<SkinBitmap>& bitmap = bitmaps_[static_cast<size_t>(picture)];
-    if (!bitmap) bitmap = std::make_unique<SkinBitmap>(skin_->Pictures()[static_cast<size_t>(picture)], skin_->TransparentColor());
-    return *bitmap;
+    if (!bitmap) {
+        try {
+            bitmap = std::make_unique<SkinBitmap>(skin_->Pictures()[static_cast<size_t>(picture)], skin_->TransparentColor());
+        } catch (const Exception&) {
+            return nullptr;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return bitmap.get();
 }
 
 void SkinPainter::Blit(HDC dc, int dx, int dy, int dw, int dh, const SkinBitmap& source, int sx, int sy, int sw,
@@ -60,7 +73,9 @@ bool SkinPainter::DrawPart(HDC dc, const RECT& target, const SkinElement& elemen
     const SkinPart* p = element.FindPart(part);
     if (!p) return false;
     const SkinRect& src = p->Rect(state);
-    const SkinBitmap& bitmap = Bitmap(p->Picture());
+    const SkinBitmap* made = Bitmap(p->Picture());
+    if (!made) return false;
+    const SkinBitmap& bitmap = *made;
     const int w = target.right - target.left, h = target.bottom - target.top;
     if (w <= 0 || h <= 0) return true;
 
@@ -87,10 +102,11 @@ bool SkinPainter::DrawGlyph(HDC dc, const RECT& box, const SkinElement& element,
     const SkinPart* p = element.FindPart(part);
     if (!p) return false;
     const SkinRect& src = p->Rect(state);
+    const SkinBitmap* bitmap = Bitmap(p->Picture());
+    if (!bitmap) return false;
     const int x = box.left + (box.right - box.left - src.w) / 2;
     const int y = box.top + (box.bottom - box.top - src.h) / 2;
-    Blit(dc, x, y, src.w, src.h, Bitmap(p->Picture()), src.x, src.y, src.w, src.h,
-         p->Transparent());
+    Blit(dc, x, y, src.w, src.h, *bitmap, src.x, src.y, src.w, src.h, p->Transparent());
     return true;
 }
 

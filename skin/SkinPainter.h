@@ -18,8 +18,8 @@
 
 class SkinPainter {
 public:
-    // A picture's bitmaps are made when it is first drawn from: the drawing calls throw
-    // Exception when GDI cannot create them.
+    // A picture's bitmaps are made when it is first drawn from; a part whose bitmap GDI cannot
+    // create is not drawn (the Draw calls return false, as for a part the skin lacks).
     explicit SkinPainter(std::shared_ptr<const Skin> skin);
 
     const Skin& GetSkin() const { return *skin_; }
@@ -67,7 +67,7 @@ public:
 
 private:
     HFONT ScaledFont(const SkinElement& element, std::string_view key, int multiplier, int divider) const;
-    const SkinBitmap& Bitmap(int picture) const;
+    const SkinBitmap* Bitmap(int picture) const;  // null when GDI cannot make it
     void Blit(HDC dc, int dx, int dy, int dw, int dh, const SkinBitmap& source, int sx, int sy, int sw, int sh,
               bool transparent) const;
 
