@@ -127,13 +127,10 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
           "cannot open " + db8);
     sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
                  nullptr, nullptr);
-    std::wstring folder = ServerCopyFolder(L"databench-");
     {
-        ServerCopy copy(database, folder, requestLog);
-        ComPtr<IAppServer> server;
-        Check(SUCCEEDED(::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer,
-                                           server.OutVoid())),
-              "cannot create the server");
+        ServerFolder folder(L"databench-");
+        ServerCopy copy(database, folder.Path(), requestLog);
+        ComPtr<IAppServer> server = NewServerObject();
         for (size_t i = 0; i < texts.size(); ++i) {
             BStr provider{std::wstring_view(texts[i].provider)};
             BStr command(WideFromUtf8(texts[i].sql));
@@ -173,7 +170,6 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
         }
     }
     sqlite3_close(db);
-    ::RemoveDirectoryW(folder.c_str());
 
     // 3. The parts: the engine in this process, and decoding alone.
     {
@@ -208,11 +204,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: databench [--repeat N] [--log C:\\path\\requests.log] ROWS=C:\\path\\products.db ...\n");
         return 2;
     }
-    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-    int status = 0;
-    int repeat = 5;
-    std::wstring requestLog;  // none
-    try {
+    return RunWithCom("databench", [&] {
+        int repeat = 5;
+        std::wstring requestLog;  // none
         for (int i = 1; i < argc; ++i) {
             std::string arg = argv[i];
             if (arg == "--repeat" && i + 1 < argc) {
@@ -227,10 +221,5 @@ int main(int argc, char** argv) {
             Check(eq != std::string::npos, "not ROWS=FILE: " + arg);
             Bench(std::atol(arg.substr(0, eq).c_str()), WideFromAnsi(arg.substr(eq + 1)), repeat, requestLog);
         }
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "databench: %s\n", e.Message().c_str());
-        status = 1;
-    }
-    ::CoUninitialize();
-    return status;
+    });
 }

@@ -58,16 +58,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: requesttimes C:\\path\\products.db \"SQL\"|@C:\\path\\text.sql [rounds]\n");
         return 2;
     }
-    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-    int status = 0;
-    std::wstring folder = ServerCopyFolder(L"requesttimes-");
-    try {
+    return RunWithCom("requesttimes", [&] {
         const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
         const std::wstring sql = TextArgument(argv[2]);
-        ServerCopy copy(WideFromAnsi(argv[1]), folder);
-        ComPtr<IAppServer> server;
-        if (FAILED(::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer, server.OutVoid())))
-            throw Exception("cannot create the server");
+        ServerFolder folder(L"requesttimes-");
+        ServerCopy copy(WideFromAnsi(argv[1]), folder.Path());
+        ComPtr<IAppServer> server = NewServerObject();
         BStr provider{std::wstring_view(L"DataSetProvider1")};
         BStr text(sql);
         double run = 1e300, again = 1e300;
@@ -83,11 +79,5 @@ int main(int argc, char** argv) {
             again = std::min(again, end - middle);
         }
         std::printf("%9.2f %9.2f %8ld  %s\n", run, again, rows, Utf8FromWide(sql).c_str());
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "requesttimes: %s\n", e.Message().c_str());
-        status = 1;
-    }
-    ::RemoveDirectoryW(folder.c_str());
-    ::CoUninitialize();
-    return status;
+    });
 }

@@ -64,31 +64,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: startuprequests C:\\path\\products.db [dialogs]\n");
         return 2;
     }
-    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-    int status = 0;
-    std::wstring folder = ServerCopyFolder(L"startuprequests-");
-    try {
+    return RunWithCom("startuprequests", [&] {
         const int dialogs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-        ServerCopy copy(WideFromAnsi(argv[1]), folder);
+        ServerFolder folder(L"startuprequests-");
+        ServerCopy copy(WideFromAnsi(argv[1]), folder.Path());
         std::printf("dialog    create");
         for (const Text& t : kStartUpTexts) std::printf(" %9s", t.label);
         std::printf("     total (ms)\n");
         for (int d = 1; d <= dialogs; ++d) {
             double start = NowMs();
-            ComPtr<IAppServer> server;
-            if (FAILED(::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer,
-                                          server.OutVoid())))
-                throw Exception("cannot create the server");
+            ComPtr<IAppServer> server = NewServerObject();
             double created = NowMs();
             std::printf("%6d %9.2f", d, created - start);
             for (const Text& t : kStartUpTexts) std::printf(" %9.2f", Request(server.Get(), t));
             std::printf(" %9.2f\n", NowMs() - start);
         }
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "startuprequests: %s\n", e.Message().c_str());
-        status = 1;
-    }
-    ::RemoveDirectoryW(folder.c_str());
-    ::CoUninitialize();
-    return status;
+    });
 }

@@ -634,13 +634,12 @@ int main(int argc, char** argv) {
     }
     ComApartment com;
     if (!com.Ok()) return 3;
-    std::wstring folder = ServerCopyFolder(L"cataloguebench-");
+    ServerFolder folder(L"cataloguebench-");
     int status = 1;
     try {
-        status = Run(options, folder);
+        status = Run(options, folder.Path());
     } catch (const Exception& e) {
         std::fprintf(stderr, "CatalogueBench: %s\n", e.Message().c_str());
     }
-    ::RemoveDirectoryW(folder.c_str());
     return status;
 }

@@ -1,5 +1,7 @@
 #include "tools/dialogbench/ServerCopy.h"
 
+#include <cstdio>
+
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "server/ServerIds.h"
@@ -52,10 +54,31 @@ ServerCopy::~ServerCopy() {
     ::DeleteFileW(ini_.c_str());
 }
 
-std::wstring ServerCopyFolder(const wchar_t* prefix) {
+ServerFolder::ServerFolder(const wchar_t* prefix) {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + prefix + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
+    path_ = std::wstring(temp) + prefix + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ServerFolder::~ServerFolder() { ::RemoveDirectoryW(path_.c_str()); }
+
+ComPtr<IAppServer> NewServerObject() {
+    ComPtr<IAppServer> server;
+    Check(SUCCEEDED(::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer, server.OutVoid())),
+          "cannot create the server");
+    return server;
+}
+
+int RunWithCom(const char* program, const std::function<void()>& body) {
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    int status = 0;
+    try {
+        body();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.Message().c_str());
+        status = 1;
+    }
+    ::CoUninitialize();
+    return status;
 }

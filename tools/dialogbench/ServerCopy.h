@@ -9,9 +9,11 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/ComPtr.h"
+#include "protocol/IAppServer.h"
 
 class ServerCopy {
 public:
@@ -31,8 +33,27 @@ private:
     DWORD cookie_ = 0;
 };
 
-// A new folder for a server copy in the temporary folder, named after this process.
-std::wstring ServerCopyFolder(const wchar_t* prefix);
+// A new folder for a server copy in the temporary folder, named after this process; removed
+// with this object (after the copy in it has gone).
+class ServerFolder {
+public:
+    explicit ServerFolder(const wchar_t* prefix);
+    ~ServerFolder();
+    ServerFolder(const ServerFolder&) = delete;
+    ServerFolder& operator=(const ServerFolder&) = delete;
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+// A new object of the reference server (of the copy, once one is registered). Throws Exception
+// when none can be made.
+ComPtr<IAppServer> NewServerObject();
+
+// A benchmark's main: runs body with COM initialised on the thread; an Exception it throws is
+// reported on stderr after the program's name. Returns the exit status (1 after a failure).
+int RunWithCom(const char* program, const std::function<void()>& body);
 
 // A Count for AS_GetRecords that asks for every row of the sample tables and that no request of
 // this process asked with before, so no result the server kept answers it: a benchmark that
