@@ -44,6 +44,30 @@ TEST(SkinPainter, NineSliceCopiesCornersStretchesEdgesAndKeepsTransparentPixels)
     EXPECT_FALSE(painter.DrawPart(canvas.Dc(), RECT{0, 0, 10, 10}, button, "NoSuchPart", SkinState::Normal));
 }
 
+TEST(SkinPainter, APartWhoseBitmapGdiCannotMakeIsLeftToThePlainLook) {
+    SkinPainter painter(GeneratedSkin());  // its bitmaps are made when first drawn from
+    const SkinElement& button = GeneratedSkin()->Element("button");
+    const RECT target{10, 10, 110, 50};
+    TestCanvas canvas(140, 70, kBackdrop);
+    // Every GDI object the process may have, taken.
+    std::vector<HBITMAP> taken;
+    for (HBITMAP b; taken.size() < 200000 && (b = ::CreateBitmap(1, 1, 1, 1, nullptr)) != nullptr;) taken.push_back(b);
+    const bool ranOut = taken.size() < 200000;
+    bool drawn = false, threw = false;
+    try {
+        drawn = painter.DrawPart(canvas.Dc(), target, button, "Face", SkinState::Normal);
+    } catch (...) {
+        threw = true;
+    }
+    for (HBITMAP b : taken) ::DeleteObject(b);
+    ASSERT_TRUE(ranOut) << "GDI never ran out";
+    EXPECT_FALSE(threw) << "a failure thrown out of a paint comes back with every paint";
+    EXPECT_FALSE(drawn) << "no bitmap, no drawing";
+    EXPECT_EQ(canvas.Pixel(60, 30), kBackdrop);
+    EXPECT_TRUE(painter.DrawPart(canvas.Dc(), target, button, "Face", SkinState::Normal)) << "made once GDI has room";
+    EXPECT_NE(canvas.Pixel(60, 30), kBackdrop);
+}
+
 TEST(SkinPainter, EveryButtonStateLooksDifferent) {
     SkinControlPainter controls(GeneratedPainter());
     const SkinElement& button = GeneratedSkin()->Element("button");
