@@ -14,7 +14,7 @@ constexpr size_t kMostParts = 4;  // more gained little (8 threads: 7.7 ms again
 void FreshMemory::InParts(size_t size, const std::function<void(size_t, size_t)>& write) {
     const size_t parts = size < kWorthThreads ? 1 : WorkerPool::PartsFor(kMostParts);
     const size_t part = (size / parts + kPage - 1) / kPage * kPage;
-    WorkerPool::Shared().Run(parts, [&](size_t i) {
+    WorkerPool::Run(parts, [&](size_t i) {
         const size_t begin = i * part < size ? i * part : size;
         const size_t end = size - begin > part ? begin + part : size;
         if (begin < end) write(begin, end);

@@ -2,8 +2,8 @@
 // Memory the process touches for the first time costs a page fault per 4 KB page: about 4 us
 // under Wine on a virtual machine, 20 ms for a 20 MB packet, as much as writing the packet
 // itself. The system serves the faults of several threads side by side (measured: 20 MB in
-// 21 ms on one thread, 12 ms on two, 8.5 ms on four), so a large block
-// that is about to be written is touched on several threads first.
+// 21 ms on one thread, 12 ms on two, 8.5 ms on four), so a large block is written in parts,
+// one per thread.
 #include <cstddef>
 #include <functional>
 

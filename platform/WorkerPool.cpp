@@ -5,12 +5,6 @@
 #include <exception>
 #include <new>
 
-WorkerPool& WorkerPool::Shared() {
-    // Nothing in it: the threads and their queue are the platform's (below). No guard is needed.
-    static WorkerPool pool;
-    return pool;
-}
-
 namespace {
 
 // One call of Run: its parts, how many of them are still running, its first failure.

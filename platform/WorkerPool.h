@@ -1,5 +1,5 @@
 #pragma once
-// Threads kept for work that splits into parts of about equal size (touching a large block of
+// Threads kept for work that splits into parts of about equal size (writing a large block of
 // fresh memory on several processors at once). Making a thread under Wine costs about 2 ms
 // (the loader calls every module of the process for it), as much as the work it would take
 // over, so the threads stay between requests: parked, they cost nothing, and each one that has
@@ -10,22 +10,16 @@
 #include <cstddef>
 #include <functional>
 
+// One pool per module it is linked into; its calls are safe from any thread.
 class WorkerPool {
 public:
-    // The process's pool (of the module it is linked into). Safe to call from any thread.
-    static WorkerPool& Shared();
-
     // Runs part(0) .. part(parts - 1), part 0 on the calling thread, the others on the pool's
     // threads, and returns once all of them have ended; throws what a part threw (the first).
     // Parts that find no thread run on the calling thread: the call never fails for want of one.
-    void Run(size_t parts, const std::function<void(size_t)>& part);
+    static void Run(size_t parts, const std::function<void(size_t)>& part);
 
     // How many parts are worth making: the processors of the process, at most `most`.
     static size_t PartsFor(size_t most);
 
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
-
-private:
-    WorkerPool() = default;
+    WorkerPool() = delete;
 };

@@ -20,7 +20,7 @@ namespace {
 // Runs a call of `parts` parts; true when each ran exactly once before it returned.
 bool EachPartRanOnce(size_t parts) {
     std::vector<std::atomic<int>> ran(parts);
-    WorkerPool::Shared().Run(parts, [&](size_t i) { ran[i].fetch_add(1); });
+    WorkerPool::Run(parts, [&](size_t i) { ran[i].fetch_add(1); });
     for (size_t i = 0; i < parts; ++i)
         if (ran[i].load() != 1) return false;
     return true;
@@ -65,7 +65,7 @@ TEST(WorkerPool, EveryPartRunsOnceWithSeveralCallersAtOnce) {
 TEST(WorkerPool, APartThatThrowsIsThrownAgainAfterTheOthersEnded) {
     std::atomic<int> ended{0};
     try {
-        WorkerPool::Shared().Run(4, [&](size_t i) {
+        WorkerPool::Run(4, [&](size_t i) {
             if (i == 2) throw std::runtime_error("part 2 failed");
             ended.fetch_add(1);
         });
@@ -79,7 +79,7 @@ TEST(WorkerPool, APartThatThrowsIsThrownAgainAfterTheOthersEnded) {
 
 TEST(WorkerPool, ACallInsideAPartEnds) {
     std::atomic<int> inner{0};
-    WorkerPool::Shared().Run(3, [&](size_t) { WorkerPool::Shared().Run(3, [&](size_t) { inner.fetch_add(1); }); });
+    WorkerPool::Run(3, [&](size_t) { WorkerPool::Run(3, [&](size_t) { inner.fetch_add(1); }); });
     EXPECT_EQ(inner.load(), 9);
     EXPECT_GE(WorkerPool::PartsFor(4), 1u);
     EXPECT_LE(WorkerPool::PartsFor(4), 4u);
