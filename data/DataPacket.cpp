@@ -376,12 +376,13 @@ struct ColumnBuffer {
 // Column buffers kept from one packet to the next. Memory the process touches for the first time
 // is expensive (a page fault per 4 KB page, about 3 us on a virtual machine, and Wine returns
 // every large block to the system when it is freed), so a server that builds a packet per
-// request reuses the memory of the previous ones. Slot i serves column i, whose size is usually
-// like that of column i of the previous packet (the same texts come again and again); 192 MB
-// covers the buffers of a quarter of a million 59-column rows (measured: with 32 MB such a
-// result took 20% longer to build every time). A packet that was never finished (a failed query,
-// memory running out) gives its buffers back to the system, not to the pool, so a result too
-// big for the address space leaves nothing held behind.
+// request reuses the memory of the previous ones. Column i takes a buffer that served column i
+// before, whose size is usually like what it needs now (the same texts come again and again);
+// a result written in parts by several writers at once keeps one buffer per part and column.
+// 192 MB covers the buffers of a quarter of a million 59-column rows (measured: with 32 MB such
+// a result took 20% longer to build every time). A packet that was never finished (a failed
+// query, memory running out) gives its buffers back to the system, not to the pool, so a result
+// too big for the address space leaves nothing held behind.
 class BufferPool {
 public:
     static BufferPool& Instance() {
@@ -392,28 +393,24 @@ public:
     std::vector<ColumnBuffer> Take(size_t count) {
         std::vector<ColumnBuffer> out(count);
         Lock lock(busy_);
-        for (size_t i = 0; i < count && i < slots_.size(); ++i) {
-            if (!present_[i]) continue;
-            retained_ -= slots_[i].Capacity();
-            out[i] = std::move(slots_[i]);
-            present_[i] = false;
+        for (size_t i = 0; i < count && i < kept_.size(); ++i) {
+            if (kept_[i].empty()) continue;
+            retained_ -= kept_[i].back().Capacity();
+            out[i] = std::move(kept_[i].back());
+            kept_[i].pop_back();
         }
         return out;
     }
 
     void Give(std::vector<ColumnBuffer>& buffers) {
         Lock lock(busy_);
-        if (slots_.size() < buffers.size()) {
-            slots_.resize(buffers.size());
-            present_.resize(buffers.size(), false);
-        }
+        if (kept_.size() < buffers.size()) kept_.resize(buffers.size());
         for (size_t i = 0; i < buffers.size(); ++i) {
             ColumnBuffer& b = buffers[i];
             b.Clear();
             size_t capacity = b.Capacity();
-            if (present_[i] || retained_ + capacity > kLimit) continue;  // freed with the writer
-            slots_[i] = std::move(b);
-            present_[i] = true;
+            if (capacity == 0 || retained_ + capacity > kLimit) continue;  // freed with the writer
+            kept_[i].push_back(std::move(b));
             retained_ += capacity;
         }
     }
@@ -434,8 +431,7 @@ private:
     };
 
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
-    std::vector<ColumnBuffer> slots_;
-    std::vector<bool> present_;
+    std::vector<std::vector<ColumnBuffer>> kept_;  // per column index, the buffers kept for it
     size_t retained_ = 0;
 };
 
@@ -599,40 +595,115 @@ struct PacketWriter::Impl {
         return false;
     }
 
-    // The packet in the format's order (all rows moved in): header, columns, parameters, then
-    // each column's nulls and values.
+    // The packet of the rows of several writers, one after the other (of one writer: its own
+    // packet), all rows moved in: header, columns and parameters (the first writer's), then each
+    // column's nulls and values.
     template <typename Sink>
-    void WriteTo(Sink& out, size_t size) const {
+    static void WriteTo(const std::vector<Impl*>& parts, Sink& out, size_t size) {
+        const Impl& first = *parts.front();
         out.Put(kMagic, 4);
         out.U16(kVersion);
         out.U16(0);
         out.U32(static_cast<uint32_t>(size));
-        out.U32(static_cast<uint32_t>(columns.size()));
-        out.U32(static_cast<uint32_t>(rows));
-        out.U32(static_cast<uint32_t>(params.size()));
-        for (const PacketColumn& c : columns) {
+        out.U32(static_cast<uint32_t>(first.columns.size()));
+        out.U32(static_cast<uint32_t>(RowsOf(parts)));
+        out.U32(static_cast<uint32_t>(first.params.size()));
+        for (const PacketColumn& c : first.columns) {
             out.U8(static_cast<uint8_t>(c.type));
             out.U8(c.required ? kRequiredFlag : 0);
             out.U32(static_cast<uint32_t>(c.size));
             out.Text(c.name);
             out.Text(c.displayLabel);
         }
-        for (const PacketParam& p : params) {
+        for (const PacketParam& p : first.params) {
             out.Text(p.name);
             out.U32(static_cast<uint32_t>(p.value));
         }
-        for (const ColumnBuffer& b : buffers) {
-            out.Put(b.nulls.data(), b.nulls.size());
-            switch (b.family) {
-                case Family::Text:
+        for (size_t c = 0; c < first.buffers.size(); ++c) {
+            WriteNulls(parts, c, out);
+            switch (first.buffers[c].family) {
+                case Family::Text: {
                     out.U32(0);
-                    out.Array(b.offsets);
-                    out.Pieces(b.text);
+                    uint32_t base = 0;  // the text of the parts before: JoinedSize keeps it within 4 GB
+                    for (const Impl* part : parts) {
+                        out.ArrayPlus(part->buffers[c].offsets, base);
+                        base += static_cast<uint32_t>(part->buffers[c].text.size());
+                    }
+                    for (const Impl* part : parts) out.Pieces(part->buffers[c].text);
                     break;
-                case Family::Float: out.Array(b.floats); break;
-                case Family::Integer: out.Array(b.integers); break;
+                }
+                case Family::Float:
+                    for (const Impl* part : parts) out.Array(part->buffers[c].floats);
+                    break;
+                case Family::Integer:
+                    for (const Impl* part : parts) out.Array(part->buffers[c].integers);
+                    break;
             }
         }
+    }
+
+    static size_t RowsOf(const std::vector<Impl*>& parts) {
+        size_t rows = 0;
+        for (const Impl* part : parts) rows += part->rows;
+        return rows;
+    }
+
+    // A column's null bits of every part. While each part but the last has a whole number of
+    // bytes of rows they follow one another as they are; else each part's bits move up to the
+    // place of its first row (the bits past a part's last row are 0).
+    template <typename Sink>
+    static void WriteNulls(const std::vector<Impl*>& parts, size_t c, Sink& out) {
+        bool whole = true;
+        for (size_t i = 0; i + 1 < parts.size(); ++i) whole = whole && parts[i]->rows % 8 == 0;
+        if (whole) {
+            for (const Impl* part : parts) out.Put(part->buffers[c].nulls.data(), part->buffers[c].nulls.size());
+            return;
+        }
+        const size_t bytes = (RowsOf(parts) + 7) / 8;
+        if (!out.Wants(bytes)) {
+            out.Skip(bytes);
+            return;
+        }
+        std::vector<uint8_t> joined(bytes + 1, 0);
+        size_t at = 0;  // the first row of the part
+        for (const Impl* part : parts) {
+            const std::vector<uint8_t>& bits = part->buffers[c].nulls;
+            const unsigned shift = at % 8;
+            uint8_t* to = joined.data() + at / 8;
+            for (size_t i = 0; i < bits.size(); ++i) {
+                to[i] |= uint8_t(bits[i] << shift);
+                if (shift) to[i + 1] |= uint8_t(bits[i] >> (8 - shift));
+            }
+            at += part->rows;
+        }
+        out.Put(joined.data(), bytes);
+    }
+
+    // The size of the packet WriteTo writes; throws when it, or the text of one of its columns,
+    // would exceed 4 GB.
+    static size_t SizeOf(const std::vector<Impl*>& parts) {
+        const Impl& first = *parts.front();
+        uint64_t size = kHeaderSize;
+        for (const PacketColumn& c : first.columns) size += 1 + 1 + 4 + 4 + c.name.size() + 4 + c.displayLabel.size();
+        for (const PacketParam& p : first.params) size += 4 + p.name.size() + 4;
+        size += (first.buffers.size() * ((RowsOf(parts) + 7) / 8));
+        for (size_t c = 0; c < first.buffers.size(); ++c) {
+            uint64_t text = 0;
+            for (const Impl* part : parts) {
+                const ColumnBuffer& b = part->buffers[c];
+                switch (b.family) {
+                    case Family::Text: size += 4 * uint64_t(b.offsets.size()) + b.text.size(); text += b.text.size(); break;
+                    case Family::Float: size += 8 * uint64_t(b.floats.size()); break;
+                    case Family::Integer: size += 4 * uint64_t(b.integers.size()); break;
+                }
+            }
+            if (first.buffers[c].family == Family::Text) size += 4;
+            if (text > std::numeric_limits<uint32_t>::max())
+                throw Exception("PacketWriter: the text of column " + Quoted(first.columns[c].name) + " exceeds 4 GB");
+        }
+        if (size > std::numeric_limits<uint32_t>::max() || size > std::numeric_limits<size_t>::max())
+            throw Exception("PacketWriter: the packet exceeds 4 GB");
+        return static_cast<size_t>(size);
     }
 
     ~Impl() {
@@ -794,6 +865,9 @@ public:
         if (from < to) std::memcpy(out_ + from, static_cast<const uint8_t*>(data) + (from - pos_), to - from);
         pos_ += n;
     }
+    // Whether any of the next n bytes is written; Skip(n) passes over them.
+    bool Wants(size_t n) const { return pos_ < end_ && pos_ + n > begin_; }
+    void Skip(size_t n) { pos_ += n; }
     void U8(uint8_t v) { Put(&v, 1); }
     void U16(uint16_t v) {
         uint8_t b[2];
@@ -821,6 +895,31 @@ public:
         });
     }
 
+    // An array of u32 with base added to every value (the offsets of a part's text, which follows
+    // the text of the parts before it).
+    void ArrayPlus(const ChunkedArray<uint32_t>& values, uint32_t base) {
+        if (base == 0) {
+            Array(values);
+            return;
+        }
+        values.Bytes().ForEachPiece([&](const char* data, size_t n) {
+            if (!Wants(n)) {
+                Skip(n);
+                return;
+            }
+            uint8_t moved[4096];
+            for (size_t at = 0; at < n; at += sizeof moved) {
+                const size_t m = std::min(sizeof moved, n - at);
+                for (size_t i = 0; i < m; i += 4) {
+                    uint32_t v;
+                    std::memcpy(&v, data + at + i, 4);  // host order, as the writer keeps them
+                    StoreU32(moved + i, v + base);
+                }
+                Put(moved, m);
+            }
+        });
+    }
+
 private:
     uint8_t* out_;
     size_t pos_ = 0;
@@ -833,38 +932,54 @@ size_t PacketWriter::EncodedSize() const {
     impl_->CheckOpen();
     impl_->CheckRowComplete();
     if (impl_->stagedRows) impl_->MoveStagedRows();
-    const Impl& w = *impl_;
-    uint64_t size = kHeaderSize;
-    for (const PacketColumn& c : w.columns) size += 1 + 1 + 4 + 4 + c.name.size() + 4 + c.displayLabel.size();
-    for (const PacketParam& p : w.params) size += 4 + p.name.size() + 4;
-    for (const ColumnBuffer& b : w.buffers) {
-        size += b.nulls.size();
-        switch (b.family) {
-            case Family::Text: size += 4 * (uint64_t(b.offsets.size()) + 1) + b.text.size(); break;
-            case Family::Float: size += 8 * uint64_t(b.floats.size()); break;
-            case Family::Integer: size += 4 * uint64_t(b.integers.size()); break;
-        }
-    }
-    if (size > std::numeric_limits<uint32_t>::max() || size > std::numeric_limits<size_t>::max())
-        throw Exception("PacketWriter: the packet exceeds 4 GB");
-    return static_cast<size_t>(size);
+    return Impl::SizeOf({impl_});
 }
 
 void PacketWriter::FinishInto(uint8_t* destination) {
-    Impl& w = *impl_;
-    w.CheckOpen();
-    w.CheckRowComplete();
     const size_t size = EncodedSize();
+    FinishAll({impl_}, size, destination);
+}
+
+std::vector<PacketWriter::Impl*> PacketWriter::JoinedParts(std::vector<PacketWriter>& parts) {
+    if (parts.empty()) throw Exception("PacketWriter: there are no parts to join");
+    std::vector<Impl*> impls;
+    for (PacketWriter& part : parts) {
+        Impl& w = *part.impl_;
+        w.CheckOpen();
+        w.CheckRowComplete();
+        if (w.stagedRows) w.MoveStagedRows();
+        const Impl& first = *parts.front().impl_;
+        if (w.buffers.size() != first.buffers.size())
+            throw Exception("PacketWriter: the parts to join have different columns");
+        for (size_t c = 0; c < w.buffers.size(); ++c)
+            if (w.buffers[c].family != first.buffers[c].family)
+                throw Exception("PacketWriter: column " + Quoted(first.columns[c].name) +
+                                " is of another type in one of the parts to join");
+        impls.push_back(&w);
+    }
+    return impls;
+}
+
+size_t PacketWriter::JoinedSize(std::vector<PacketWriter>& parts) { return Impl::SizeOf(JoinedParts(parts)); }
+
+void PacketWriter::FinishJoinedInto(std::vector<PacketWriter>& parts, uint8_t* destination) {
+    std::vector<Impl*> impls = JoinedParts(parts);
+    FinishAll(impls, Impl::SizeOf(impls), destination);
+}
+
+void PacketWriter::FinishAll(const std::vector<Impl*>& parts, size_t size, uint8_t* destination) {
     // The destination is usually fresh memory (a SAFEARRAY), whose first touch costs as much as
     // the copy: a large packet is written in parts on several threads.
     FreshMemory::InParts(size, [&](size_t begin, size_t end) {
         ByteSink out(destination, begin, end);
-        w.WriteTo(out, size);
+        Impl::WriteTo(parts, out, size);
     });
-    w.finished = true;
-    BufferPool::Instance().Give(w.buffers);  // for the next packet
-    w.buffers.clear();
-    w.families.clear();
+    for (Impl* w : parts) {
+        w->finished = true;
+        BufferPool::Instance().Give(w->buffers);  // for the next packet
+        w->buffers.clear();
+        w->families.clear();
+    }
 }
 
 std::vector<uint8_t> PacketWriter::Finish() {

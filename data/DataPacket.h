@@ -63,8 +63,18 @@ public:
     size_t EncodedSize() const;
     void FinishInto(uint8_t* destination);
 
+    // The rows of several writers as one packet, those of parts[0] first: a result read in parts
+    // at once (a table scanned in ranges on several threads). The columns and parameters are
+    // parts[0]'s; every part must have as many columns, of the same type families (else
+    // Exception). FinishJoinedInto writes JoinedSize(parts) bytes; once only: every part is spent
+    // afterwards.
+    static size_t JoinedSize(std::vector<PacketWriter>& parts);
+    static void FinishJoinedInto(std::vector<PacketWriter>& parts, uint8_t* destination);
+
 private:
     struct Impl;
+    static std::vector<Impl*> JoinedParts(std::vector<PacketWriter>& parts);
+    static void FinishAll(const std::vector<Impl*>& parts, size_t size, uint8_t* destination);
     Impl* impl_;
 };
 

@@ -510,6 +510,55 @@ TEST(PacketCodec, EncodedSizeAmidTheRowsChangesNoByte) {
     EXPECT_EQ(build({1, 2, 3, 4, 5, 6, 7, 8, 9}), plain);
 }
 
+TEST(PacketCodec, PartsJoinedGiveTheBytesOfOneWriter) {
+    // A result read in parts: the joined packet is the packet of one writer that took every row,
+    // whatever the parts' row counts (a part amid a byte of null bits, an empty part, a large
+    // part whose text spans chunks and is written on several threads).
+    const std::vector<PacketColumn> columns = {Column("T", FieldType::String, 10, true, "名"), Column("N", FieldType::Integer),
+                                               Column("F", FieldType::Float)};
+    auto add = [](PacketWriter& w, int r) {
+        w.BeginRow();
+        r % 3 == 0 ? w.AddNull() : w.AddText(std::string(r % 11, 'a' + r % 26) + "統" + std::to_string(r));
+        r % 5 == 0 ? w.AddNull() : w.AddInteger(r);
+        r % 7 == 0 ? w.AddNull() : w.AddFloat(r * 0.5);
+    };
+    const std::vector<std::vector<int>> splits = {{0}, {1}, {300}, {1, 1}, {8, 8, 8}, {3, 0, 13, 1, 130},
+                                                  {129, 7, 0}, {0, 0}, {200000, 3, 150001}};
+    for (const std::vector<int>& split : splits) {
+        PacketWriter whole(columns);
+        whole.SetParam(kNoResetCallParam, 1);
+        std::vector<PacketWriter> parts;
+        int row = 0;
+        for (int count : split) {
+            parts.emplace_back(columns);
+            if (parts.size() == 1) parts.back().SetParam(kNoResetCallParam, 1);
+            for (int i = 0; i < count; ++i, ++row) {
+                add(whole, row);
+                add(parts.back(), row);
+            }
+        }
+        const std::vector<uint8_t> expected = whole.Finish();
+        std::vector<uint8_t> joined(PacketWriter::JoinedSize(parts) + 1, 0xAA);
+        PacketWriter::FinishJoinedInto(parts, joined.data());
+        EXPECT_EQ(joined.back(), 0xAA) << "past the packet";
+        joined.pop_back();
+        EXPECT_EQ(joined, expected) << "split of " << split.size() << " parts, " << row << " rows";
+        EXPECT_THROW(PacketWriter::FinishJoinedInto(parts, joined.data()), Exception);  // spent
+    }
+}
+
+TEST(PacketCodec, PartsOfOtherColumnsAreNotJoined) {
+    std::vector<PacketWriter> parts;
+    parts.emplace_back(std::vector<PacketColumn>{Column("T", FieldType::String, 10), Column("N", FieldType::Integer)});
+    parts.emplace_back(std::vector<PacketColumn>{Column("T", FieldType::String, 10), Column("N", FieldType::Float)});
+    EXPECT_THROW(PacketWriter::JoinedSize(parts), Exception);
+    parts.pop_back();
+    parts.emplace_back(std::vector<PacketColumn>{Column("T", FieldType::String, 10)});
+    EXPECT_THROW(PacketWriter::JoinedSize(parts), Exception);
+    std::vector<PacketWriter> none;
+    EXPECT_THROW(PacketWriter::JoinedSize(none), Exception);
+}
+
 TEST(PacketCodec, APacketReadsItsBytesWhereTheyAreAndLetsThemGoWithItsLastCopy) {
     std::vector<uint8_t> original = SmallPacket();
     auto memory = std::make_shared<std::vector<uint8_t>>(original);
