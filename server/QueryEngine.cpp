@@ -12,6 +12,7 @@
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
 #include "server/DialogQueryPlanner.h"
+#include "server/ScanSplitter.h"
 #include "server/SqlText.h"
 
 namespace {
@@ -114,14 +115,145 @@ private:
     bool began_ = false;
 };
 
+// A value that does not fit its column's type, in the row of its result (from 0).
+struct ValueOutOfRange {
+    size_t column;
+    int64_t value;
+    size_t row;
+};
+
 [[noreturn]] void OutOfRange(const PacketColumn& column, int64_t value, size_t row) {
     throw Exception("Column '" + column.name + "' (" + FieldTypeName(column.type) + "): the value " +
                     std::to_string(value) + " in row " + std::to_string(row + 1) + " is out of its range");
 }
 
+// Steps s to its end (or to limit rows) and writes each row. An SQL error throws Exception with
+// SQLite's message; a value out of its column's range throws ValueOutOfRange.
+size_t ReadRows(sqlite3_stmt* s, std::vector<ColumnPlan>& plans, PacketWriter& writer, size_t limit) {
+    const int count = sqlite3_column_count(s);
+    size_t rows = 0;
+    while (rows < limit) {
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw Exception(sqlite3_errmsg(sqlite3_db_handle(s)));
+        writer.BeginRow();
+        for (int i = 0; i < count; ++i) {
+            ColumnPlan& plan = plans[static_cast<size_t>(i)];
+            // One call for the value, then the value's own accessors (cheaper than sqlite3_column_*).
+            sqlite3_value* value = sqlite3_column_value(s, i);
+            int storage = sqlite3_value_type(value);
+            if (storage == SQLITE_NULL) {
+                writer.AddNull();
+                continue;
+            }
+            if (!plan.decided) {
+                // The first value of an expression column gives its type.
+                plan.decided = true;
+                PacketColumn c = writer.Columns()[static_cast<size_t>(i)];
+                if (storage == SQLITE_INTEGER) {
+                    sqlite3_int64 v = sqlite3_value_int64(value);
+                    c.type = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()
+                                 ? FieldType::Integer
+                                 : FieldType::Float;
+                } else if (storage == SQLITE_FLOAT) {
+                    c.type = FieldType::Float;
+                } else {
+                    c.type = FieldType::String;
+                    plan.widthFromValues = true;
+                }
+                plan.type = c.type;
+                SetRange(plan);
+                writer.SetColumn(static_cast<size_t>(i), c);
+            }
+            if (plan.kind == ColumnPlan::Text) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                size_t n = static_cast<size_t>(sqlite3_value_bytes(value));
+                if (n > plan.widest) plan.widest = n;
+                writer.AddText(std::string_view(text ? text : "", text ? n : 0));
+            } else if (plan.kind == ColumnPlan::Real) {
+                writer.AddFloat(sqlite3_value_double(value));
+            } else {
+                sqlite3_int64 v = sqlite3_value_int64(value);
+                if (v < plan.low || v > plan.high) throw ValueOutOfRange{static_cast<size_t>(i), v, rows};
+                writer.AddInteger(static_cast<int32_t>(v));
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// Widths known only once every row is in: the longest value, at least 1.
+void SetWidthsFromValues(const std::vector<ColumnPlan>& plans, PacketWriter& writer) {
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const ColumnPlan& plan = plans[i];
+        if (plan.widthFromValues || (plan.fromValues && !plan.decided)) {
+            PacketColumn c = writer.Columns()[i];
+            c.size = static_cast<int32_t>(plan.widest > 0 ? std::min<size_t>(plan.widest, std::numeric_limits<int32_t>::max()) : 1);
+            writer.SetColumn(i, std::move(c));
+        }
+    }
+}
+
+// What one part of a result read in parts came to.
+struct PartRead {
+    std::optional<PacketWriter> writer;
+    std::vector<ColumnPlan> plans;
+    size_t rows = 0;
+    std::optional<ValueOutOfRange> outOfRange;
+    std::optional<std::string> error;
+};
+
+// A text that scans one large table whole, read in rowid ranges on several connections at once
+// (ScanSplitter): the same rows in the same order, and the same failure (that of the first
+// part that fails, with its row counted from the start of the result). Nothing when the text is
+// not read so; then the caller reads it whole.
+std::optional<QueryResult> ReadInParts(sqlite3* db, ScanSplitter& splitter, std::string_view sql,
+                                       const std::vector<PacketColumn>& columns, const std::vector<ColumnPlan>& plans,
+                                       const PacketMemory& memory, size_t& parts) {
+    parts = 0;
+    for (const ColumnPlan& plan : plans)
+        if (plan.fromValues) return std::nullopt;  // each part would take the type of its own first value
+    std::optional<std::string> table = ScanSplitter::ScannedTable(db, sql);
+    if (!table) return std::nullopt;
+    // Its lock keeps the file as it is until every part has taken its own.
+    ReadTransaction transaction(db, true);
+    std::vector<PartRead> reads(ScanSplitter::kMostParts);
+    parts = splitter.Read(db, sql, *table, static_cast<int>(columns.size()), [&](size_t part, sqlite3_stmt* s) {
+        PartRead& read = reads[part];
+        read.plans = plans;
+        read.writer.emplace(columns);
+        try {
+            read.rows = ReadRows(s, read.plans, *read.writer, std::numeric_limits<size_t>::max());
+        } catch (const ValueOutOfRange& v) {
+            read.outOfRange = v;
+        } catch (const Exception& e) {
+            read.error = e.Message();
+        }
+    });
+    if (parts == 0) return std::nullopt;
+    std::vector<ColumnPlan> joined = plans;
+    std::vector<PacketWriter> writers;
+    size_t rows = 0;
+    for (size_t i = 0; i < parts; ++i) {
+        PartRead& read = reads[i];
+        if (read.outOfRange) OutOfRange(columns[read.outOfRange->column], read.outOfRange->value, rows + read.outOfRange->row);
+        if (read.error) throw Exception(*read.error);
+        rows += read.rows;
+        for (size_t c = 0; c < joined.size(); ++c) joined[c].widest = std::max(joined[c].widest, read.plans[c].widest);
+        writers.push_back(std::move(*read.writer));
+    }
+    SetWidthsFromValues(joined, writers.front());
+    QueryResult result;
+    result.rows = static_cast<long>(rows);
+    PacketWriter::FinishJoinedInto(writers, memory(PacketWriter::JoinedSize(writers)));
+    return result;
+}
+
 }  // namespace
 
-ProductDatabase::ProductDatabase(const std::string& utf8Path) : path_(utf8Path) {
+ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart)
+    : path_(utf8Path), splitter_(std::make_unique<ScanSplitter>(utf8Path, nullptr, rowsPerPart)) {
     auto fail = [&](const std::string& reason) -> Exception {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
@@ -141,7 +273,10 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path) : path_(utf8Path) 
     planner_ = DialogQueryPlanner(db_);
 }
 
-ProductDatabase::~ProductDatabase() { sqlite3_close(db_); }
+ProductDatabase::~ProductDatabase() {
+    splitter_.reset();  // its connections first
+    sqlite3_close(db_);
+}
 
 uint64_t ProductDatabase::ContentVersion() {
     // The Run just made read the file: its transaction brought the pager's change counter up to
@@ -161,20 +296,32 @@ uint64_t ProductDatabase::ContentVersion() {
     return contentVersion_;
 }
 
-std::string ProductDatabase::SharedVersion() {
-    if (ownChanges_) return {};
+bool ProductDatabase::ReadHeader(unsigned char (&header)[100], int64_t& size) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return {};
+        return false;
     // No lock is needed: the header is read as one piece, and a read that meets a commit in
     // progress finds the counter already advanced, or the content of before that commit.
-    unsigned char header[100];
-    sqlite3_int64 size = 0;
+    sqlite3_int64 bytes = 0;
     if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
-        file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        return {};
+        file->pMethods->xFileSize(file, &bytes) != SQLITE_OK)
+        return false;
+    size = bytes;
     constexpr int kLegacyFormat = 1;  // the write and read versions of a rollback-journal file
-    if (header[18] != kLegacyFormat || header[19] != kLegacyFormat) return {};
+    return header[18] == kLegacyFormat && header[19] == kLegacyFormat;
+}
+
+bool ProductDatabase::IsRollbackJournal() {
+    unsigned char header[100];
+    int64_t size = 0;
+    return ReadHeader(header, size);
+}
+
+std::string ProductDatabase::SharedVersion() {
+    if (ownChanges_) return {};
+    unsigned char header[100];
+    int64_t size = 0;
+    if (!ReadHeader(header, size)) return {};
     // The bytes as they are: the version is only ever compared with another.
     const char* bytes = reinterpret_cast<const char*>(header);
     std::string version(bytes + 24, 20);  // change counter, page count, free-list trunk and count, schema cookie
@@ -254,67 +401,24 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
         }
     }
 
+    partsOfLastRun_ = 1;
+    // The parts read what this connection reads: the file alone, in its one committed state.
+    if (maxRows < 0 && !planned && !ownChanges_ && IsRollbackJournal()) {
+        std::optional<QueryResult> result = ReadInParts(db_, *splitter_, sql, columns, plans, memory, partsOfLastRun_);
+        if (result) {
+            justRan_ = true;
+            return *result;
+        }
+        partsOfLastRun_ = 1;
+    }
     PacketWriter writer(columns);
-    sqlite3_stmt* s = stmt.get();
     size_t rows = 0;
-    const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
-    while (rows < limit) {
-        int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throw Exception(sqlite3_errmsg(db_));
-        writer.BeginRow();
-        for (int i = 0; i < count; ++i) {
-            ColumnPlan& plan = plans[static_cast<size_t>(i)];
-            // One call for the value, then the value's own accessors (cheaper than sqlite3_column_*).
-            sqlite3_value* value = sqlite3_column_value(s, i);
-            int storage = sqlite3_value_type(value);
-            if (storage == SQLITE_NULL) {
-                writer.AddNull();
-                continue;
-            }
-            if (!plan.decided) {
-                // The first value of an expression column gives its type.
-                plan.decided = true;
-                PacketColumn c = columns[static_cast<size_t>(i)];
-                if (storage == SQLITE_INTEGER) {
-                    sqlite3_int64 v = sqlite3_value_int64(value);
-                    c.type = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()
-                                 ? FieldType::Integer
-                                 : FieldType::Float;
-                } else if (storage == SQLITE_FLOAT) {
-                    c.type = FieldType::Float;
-                } else {
-                    c.type = FieldType::String;
-                    plan.widthFromValues = true;
-                }
-                plan.type = c.type;
-                SetRange(plan);
-                writer.SetColumn(static_cast<size_t>(i), c);
-            }
-            if (plan.kind == ColumnPlan::Text) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-                size_t n = static_cast<size_t>(sqlite3_value_bytes(value));
-                if (n > plan.widest) plan.widest = n;
-                writer.AddText(std::string_view(text ? text : "", text ? n : 0));
-            } else if (plan.kind == ColumnPlan::Real) {
-                writer.AddFloat(sqlite3_value_double(value));
-            } else {
-                sqlite3_int64 v = sqlite3_value_int64(value);
-                if (v < plan.low || v > plan.high) OutOfRange(writer.Columns()[static_cast<size_t>(i)], v, rows);
-                writer.AddInteger(static_cast<int32_t>(v));
-            }
-        }
-        ++rows;
+    try {
+        rows = ReadRows(stmt.get(), plans, writer, maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows));
+    } catch (const ValueOutOfRange& v) {
+        OutOfRange(writer.Columns()[v.column], v.value, v.row);
     }
-    // Widths known only now: the longest value, at least 1.
-    for (size_t i = 0; i < plans.size(); ++i) {
-        const ColumnPlan& plan = plans[i];
-        if (plan.widthFromValues || (plan.fromValues && !plan.decided)) {
-            PacketColumn c = writer.Columns()[i];
-            c.size = static_cast<int32_t>(plan.widest > 0 ? std::min<size_t>(plan.widest, std::numeric_limits<int32_t>::max()) : 1);
-            writer.SetColumn(i, std::move(c));
-        }
-    }
+    SetWidthsFromValues(plans, writer);
     QueryResult result;
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));

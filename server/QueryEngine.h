@@ -4,6 +4,7 @@
 // and messages are UTF-8 (the COM layer converts from and to UTF-16).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,15 @@
 #include "server/QueryBackend.h"
 
 struct sqlite3;
+class ScanSplitter;
 
 class ProductDatabase : public QueryBackend {
 public:
+    // A whole-table scan of this many rows or more per part is read in parts (ScanSplitter).
+    static constexpr size_t kRowsPerPart = 5000;
+
     // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
-    explicit ProductDatabase(const std::string& utf8Path);
+    explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart);
     ~ProductDatabase() override;
     ProductDatabase(const ProductDatabase&) = delete;
     ProductDatabase& operator=(const ProductDatabase&) = delete;
@@ -43,15 +48,24 @@ public:
     // once this connection ran a statement other than a read-only query.
     std::string SharedVersion() override;
 
+    // How many parts the last Run read its rows in on connections of their own (1: this one alone).
+    size_t PartsOfLastRun() const { return partsOfLastRun_; }
+
     sqlite3* Handle() const { return db_; }
     const std::string& Path() const { return path_; }
 
 private:
     unsigned int PagerVersion();
+    // The file's first 100 bytes and its size; false when they cannot be read or the file is not
+    // in rollback-journal mode.
+    bool ReadHeader(unsigned char (&header)[100], int64_t& size);
+    bool IsRollbackJournal();
 
     sqlite3* db_ = nullptr;
     std::string path_;
     DialogQueryPlanner planner_{nullptr};  // kept with the connection: it keeps what it looked up
+    std::unique_ptr<ScanSplitter> splitter_;  // its connections are kept with this one
+    size_t partsOfLastRun_ = 1;
     int64_t dataVersion_ = -1;
     uint64_t contentVersion_ = 0;
     unsigned int pagerVersion_ = 0;  // the pager's change counter at the last full check

@@ -1,0 +1,251 @@
+#include "server/ScanSplitter.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <set>
+
+#include "platform/WorkerPool.h"
+
+namespace {
+
+// As the caller's connection: mapped reads (under Wine every page read through the file layer is
+// a wineserver round trip) and temporary things in memory.
+constexpr const char* kReaderPragmas =
+    "PRAGMA mmap_size=1073741824;"
+    "PRAGMA cache_size=-16384;"
+    "PRAGMA temp_store=MEMORY;";
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+Statement Prepare(sqlite3* db, std::string_view sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return Statement(raw);
+}
+
+std::string QuotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The opcodes a one-pass read of a table's rows may hold: the loop, reading columns, computing
+// with them and giving the row. Anything that sorts, groups, keeps a temporary table, limits or
+// opens a second cursor is not among them.
+const std::set<std::string, std::less<>>& PlainOpcodes() {
+    static const std::set<std::string, std::less<>> opcodes = {
+        "Init", "Transaction", "Goto", "Halt", "OpenRead", "Rewind", "SeekGE", "SeekGT", "Next", "Column",
+        "Rowid", "ResultRow", "String8", "String", "Integer", "Int64", "Real", "Null", "Blob", "Eq", "Ne", "Lt",
+        "Le", "Gt", "Ge", "IsNull", "NotNull", "If", "IfNot", "IsTrue", "Function", "PureFunc", "Copy", "SCopy",
+        "Move", "Affinity", "RealAffinity", "MustBeInt", "Cast", "And", "Or", "Not", "BitAnd", "BitOr", "BitNot",
+        "ShiftLeft", "ShiftRight", "Add", "Subtract", "Multiply", "Divide", "Remainder", "Concat", "ZeroOrNull",
+        "ColumnsUsed", "CursorHint"};
+    return opcodes;
+}
+
+// Functions whose value depends on their arguments alone: a part computes what the whole would.
+const std::set<std::string, std::less<>>& PlainFunctions() {
+    static const std::set<std::string, std::less<>> functions = {
+        "like", "glob", "substr", "substring", "upper", "lower", "length", "octet_length", "trim", "ltrim",
+        "rtrim", "instr", "replace", "abs", "round", "typeof", "coalesce", "ifnull", "nullif", "hex", "unicode",
+        "char", "printf", "format", "quote", "min", "max", "iif", "likelihood", "likely", "unlikely", "sign"};
+    return functions;
+}
+
+// What the program of a prepared text does, read from its EXPLAIN.
+struct Program {
+    bool plain = true;  // only the opcodes and functions above, one cursor, one result row
+    int root = 0;       // the table its cursor reads
+    bool rewinds = false, seeks = false;
+};
+
+Program ProgramOf(sqlite3* db, std::string_view sql) {
+    Program program;
+    Statement explain = Prepare(db, "EXPLAIN " + std::string(sql));
+    if (!explain) return Program{false};
+    int cursors = 0, results = 0;
+    while (program.plain && sqlite3_step(explain.get()) == SQLITE_ROW) {
+        const char* opcode = reinterpret_cast<const char*>(sqlite3_column_text(explain.get(), 1));
+        const char* p4 = reinterpret_cast<const char*>(sqlite3_column_text(explain.get(), 5));
+        std::string_view name = opcode ? opcode : "";
+        std::string_view argument = p4 ? p4 : "";
+        if (!PlainOpcodes().count(name)) {
+            program.plain = false;
+        } else if (name == "OpenRead") {
+            // A table of the main database: its p4 is its column count (an index's is its key).
+            ++cursors;
+            program.root = sqlite3_column_int(explain.get(), 3);
+            program.plain = sqlite3_column_int(explain.get(), 4) == 0 && !argument.empty() &&
+                            argument.find_first_not_of("0123456789") == std::string_view::npos;
+        } else if (name == "Transaction") {
+            program.plain = sqlite3_column_int(explain.get(), 2) == 0;
+        } else if (name == "Function" || name == "PureFunc") {
+            program.plain = PlainFunctions().count(argument.substr(0, argument.find('('))) > 0;
+        } else if (name == "ResultRow") {
+            ++results;
+        }
+        program.rewinds |= name == "Rewind";
+        program.seeks |= name == "SeekGE" || name == "SeekGT";
+    }
+    program.plain = program.plain && cursors == 1 && results == 1;
+    return program;
+}
+
+std::optional<std::string> TableAt(sqlite3* db, int root) {
+    Statement find = Prepare(db, "SELECT name FROM main.sqlite_schema WHERE type='table' AND rootpage=?");
+    if (!find) return std::nullopt;
+    sqlite3_bind_int(find.get(), 1, root);
+    if (sqlite3_step(find.get()) != SQLITE_ROW) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(find.get(), 0)));
+}
+
+// The authorizer of a part's text: it may read the table only through the view of its range
+// (a text naming main.T would read every row in every part). SQLite asks for each column of the
+// view the text reads (database "temp") and for each column of the table the view reads (its
+// innermost view given).
+struct ThroughView {
+    const std::string* table;
+    bool otherwise = false;
+};
+
+int OnlyThroughView(void* context, int action, const char* a, const char*, const char* database, const char* view) {
+    auto* check = static_cast<ThroughView*>(context);
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_FUNCTION: return SQLITE_OK;
+        case SQLITE_READ: {
+            // The view's columns, and the table's columns inside the view.
+            const char* table = check->table->c_str();
+            if (!a || !database || sqlite3_stricmp(a, table) != 0) break;
+            if (sqlite3_stricmp(database, "temp") == 0) return SQLITE_OK;
+            if (sqlite3_stricmp(database, "main") == 0 && view && sqlite3_stricmp(view, table) == 0) return SQLITE_OK;
+            break;
+        }
+    }
+    check->otherwise = true;
+    return SQLITE_DENY;
+}
+
+}  // namespace
+
+// One part's connection, kept for the next texts, with the view of its range.
+class ScanSplitter::Reader {
+public:
+    ~Reader() { sqlite3_close(db_); }
+
+    bool Open(const std::string& path, const char* vfs) {
+        if (db_) return true;
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK ||
+            sqlite3_exec(db_, kReaderPragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+        return db_ != nullptr;
+    }
+
+    // The table's name stands for its rows from `first` to `last` on this connection.
+    bool SeeRange(const std::string& table, int64_t first, int64_t last) {
+        if (table == viewTable_ && first == first_ && last == last_) return true;
+        const std::string name = QuotedName(table);
+        const std::string sql = "DROP VIEW IF EXISTS temp." + name + ";CREATE TEMP VIEW " + name +
+                                " AS SELECT * FROM main." + name + " WHERE rowid BETWEEN " + std::to_string(first) +
+                                " AND " + std::to_string(last);
+        viewTable_.clear();
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        viewTable_ = table;
+        first_ = first;
+        last_ = last;
+        return true;
+    }
+
+    // Begins a read of the file (the caller's connection holds its lock, so it is the state the
+    // caller reads) and prepares the part's text; false when either cannot be done as it must.
+    bool Prepare(std::string_view sql, const std::string& table, int expectedColumns) {
+        if (sqlite3_exec(db_, "BEGIN;PRAGMA main.schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        inTransaction_ = true;
+        ThroughView check{&table};
+        sqlite3_set_authorizer(db_, OnlyThroughView, &check);
+        statement_ = ::Prepare(db_, sql);
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        if (!statement_ || check.otherwise || sqlite3_column_count(statement_.get()) != expectedColumns) return false;
+        const Program program = ProgramOf(db_, sql);
+        return program.plain && program.seeks && !program.rewinds;
+    }
+
+    sqlite3_stmt* PreparedStatement() const { return statement_.get(); }
+
+    void EndRead() {
+        statement_.reset();
+        if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTransaction_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string viewTable_;
+    int64_t first_ = 0, last_ = 0;
+    Statement statement_;
+    bool inTransaction_ = false;
+};
+
+ScanSplitter::ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart)
+    : path_(std::move(path)), vfs_(vfs), rowsPerPart_(std::max<size_t>(rowsPerPart, 1)) {}
+
+ScanSplitter::~ScanSplitter() = default;
+
+ScanSplitter::Reader& ScanSplitter::ReaderFor(size_t part) {
+    while (readers_.size() <= part) readers_.push_back(std::make_unique<Reader>());
+    return *readers_[part];
+}
+
+std::optional<std::string> ScanSplitter::ScannedTable(sqlite3* db, std::string_view sql) {
+    const Program program = ProgramOf(db, sql);
+    if (!program.plain || !program.rewinds || program.seeks) return std::nullopt;
+    return TableAt(db, program.root);
+}
+
+size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& table, int columns,
+                          const ReadPart& read) {
+    // Two seeks, not a count: the rowids of a table filled in order are about as many as its rows.
+    Statement range = Prepare(db, "SELECT min(rowid), max(rowid) FROM main." + QuotedName(table));
+    if (!range || sqlite3_step(range.get()) != SQLITE_ROW || sqlite3_column_type(range.get(), 0) == SQLITE_NULL) return 0;
+    const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
+    const double span = static_cast<double>(high) - static_cast<double>(low) + 1;
+    const size_t parts = std::min(WorkerPool::PartsFor(kMostParts), static_cast<size_t>(span / static_cast<double>(rowsPerPart_)));
+    if (parts < 2) return 0;
+    // Equal ranges of rowids: the rows of a table filled in order lie evenly over them.
+    const double width = span / static_cast<double>(parts);
+    auto firstOf = [&](size_t part) { return part == 0 ? low : low + static_cast<int64_t>(width * static_cast<double>(part)); };
+
+    std::vector<Reader*> readers;
+    for (size_t part = 0; part < parts; ++part) readers.push_back(&ReaderFor(part));
+    std::atomic<bool> ready{true};
+    WorkerPool::Run(parts, [&](size_t part) {
+        Reader& reader = *readers[part];
+        const int64_t last = part + 1 == parts ? high : firstOf(part + 1) - 1;
+        if (!reader.Open(path_, vfs_) || !reader.SeeRange(table, firstOf(part), last) ||
+            !reader.Prepare(sql, table, columns))
+            ready = false;
+    });
+    struct EndReads {
+        std::vector<Reader*>& readers;
+        ~EndReads() {
+            for (Reader* r : readers) r->EndRead();
+        }
+    } endReads{readers};
+    if (!ready) return 0;
+    WorkerPool::Run(parts, [&](size_t part) { read(part, readers[part]->PreparedStatement()); });
+    return parts;
+}

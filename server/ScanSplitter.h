@@ -1,0 +1,65 @@
+#pragma once
+// Reads a large scan of one table in parts at once. A text such as the condition page's
+// `SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'` that no index serves reads the whole table in
+// rowid order on one processor, a quarter of a second at a million products. Here it is read in
+// rowid ranges, each on a connection of its own on its own thread, and the parts, taken in range
+// order, are exactly the rows of the whole text, in its order.
+//
+// Only for a text whose program (EXPLAIN) is one pass over one rowid table of the main database
+// in rowid order: one cursor, no index, no sorter, no temporary table, no aggregate, no LIMIT,
+// no subquery, only functions whose value depends on their arguments alone. Each part's
+// connection reads the same text with the table's name standing for a temporary view of its
+// range (`CREATE TEMP VIEW T AS SELECT * FROM main.T WHERE rowid BETWEEN a AND b`); a text that
+// reaches the table otherwise (`main.T`) is read whole. Every part reads the same state of the
+// file: the caller's connection holds its read lock while the parts take theirs, so no commit
+// can come between (rollback-journal files only; the caller checks).
+//
+// Platform-free but for the worker threads: builds natively too, for tests against the system's
+// SQLite.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class ScanSplitter {
+public:
+    static constexpr size_t kMostParts = 8;
+
+    // path: the database file the parts' connections open (read-only, with vfs: nullptr for the
+    // default); a table is split when it has rowsPerPart rows or more per part.
+    ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart);
+    ~ScanSplitter();
+    ScanSplitter(const ScanSplitter&) = delete;
+    ScanSplitter& operator=(const ScanSplitter&) = delete;
+
+    // The table sql reads in one pass in rowid order, as above, or nothing. `db` is the caller's
+    // connection, sql a text it prepared without error.
+    static std::optional<std::string> ScannedTable(sqlite3* db, std::string_view sql);
+
+    // Reads sql (prepared on `db` with `columns` result columns) in parts: read(part, statement)
+    // runs once for each part, on several threads at once, with the part's prepared statement
+    // (to be stepped to its end; its connection's errors through sqlite3_db_handle). `db` holds
+    // a read transaction over the table.
+    // Returns the number of parts read (then every part was), or 0 when sql is not read in
+    // parts after all (the table too small, a part's connection could not be opened or locked,
+    // the text reached the table otherwise than through its range); then read ran for none of
+    // them. What read throws is thrown again once every part has ended (the first part's first).
+    using ReadPart = std::function<void(size_t part, sqlite3_stmt* statement)>;
+    size_t Read(sqlite3* db, std::string_view sql, const std::string& table, int columns, const ReadPart& read);
+
+private:
+    class Reader;
+    Reader& ReaderFor(size_t part);
+
+    std::string path_;
+    const char* vfs_;
+    size_t rowsPerPart_;
+    std::vector<std::unique_ptr<Reader>> readers_;  // kept with the caller's connection
+};

@@ -1,0 +1,142 @@
+// A whole-table scan read in rowid ranges on several connections gives the packet of the same
+// text read on one: byte for byte, failures included. Texts that must not be read so (another
+// order, a limit, an aggregate, a second cursor, the table named past the view of a range, a
+// function with a value of its own) are read whole, and give the same packet too.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "server/QueryEngine.h"
+#include "tools/sampledb/SampleDb.h"
+
+namespace {
+
+constexpr size_t kSmallParts = 100;  // the test's tables have a few thousand rows
+constexpr size_t kNeverSplit = std::numeric_limits<size_t>::max();
+
+class ScanSplit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "scan-split-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                ".db";
+        SampleDbOptions options;
+        options.rows = 3000;
+        MakeSampleDatabase(path_, options);
+        Exec("CREATE TABLE SPARSE (K INTEGER PRIMARY KEY, V VARCHAR(10), N INTEGER);"
+             "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2500)"
+             " INSERT INTO SPARSE SELECT i * i * 37, 'v' || i, i FROM s;"
+             "CREATE TABLE SHADOW (rowid VARCHAR(10), V INTEGER);"
+             "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2000)"
+             " INSERT INTO SHADOW SELECT printf('%05d', 2000 - i), i FROM s;"
+             // row 1,700 holds a value no Integer column can take, row 1,900 one abs() refuses
+             "CREATE TABLE WIDE (ID INTEGER, N INTEGER);"
+             "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2400)"
+             " INSERT INTO WIDE SELECT i, CASE i WHEN 1700 THEN 5000000000 WHEN 1900 THEN -9223372036854775807 - 1"
+             " ELSE i END FROM s;");
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    void Exec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    // The packet (or the failure) of sql, and how many parts it was read in.
+    struct Read {
+        std::vector<uint8_t> packet;
+        long rows = 0;
+        std::string error;
+        size_t parts = 0;
+    };
+    static Read ReadWith(ProductDatabase& db, const std::string& sql) {
+        Read read;
+        try {
+            QueryResult result = db.Run(sql, -1);
+            read.packet = std::move(result.packet);
+            read.rows = result.rows;
+        } catch (const Exception& e) {
+            read.error = e.Message();
+        }
+        read.parts = db.PartsOfLastRun();
+        return read;
+    }
+
+    std::string path_;
+};
+
+TEST_F(ScanSplit, PartsGiveThePacketOfTheWholeTextAndOnlyPlainScansAreSplit) {
+    struct Case {
+        const char* sql;
+        bool split;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM PRODUCT", true},
+        {"SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'", true},
+        {"select PROD_ID, PROD_NAME, PACK1_QTY from product where PROD_NAME like '%茶%' or PACK1_QTY > 3", true},
+        {"SELECT * FROM \"PRODUCT\" WHERE SUBSTR(PROD_BARCODE,1,3) <> '471' AND HI_ITEMID IN ('01','03')", true},
+        {"WITH c AS (SELECT * FROM PRODUCT) SELECT * FROM c WHERE HI_ITEMID = '01'", true},
+        {"SELECT * FROM SPARSE WHERE N % 3 = 0", true},  // rowids spread far apart
+        {"SELECT * FROM PRODUCT WHERE HI_ITEMID = 'none'", true},  // no row at all
+        {"SELECT * FROM main.PRODUCT WHERE HI_ITEMID = '02'", false},  // past the view of a range
+        {"SELECT * FROM PRODUCT ORDER BY PROD_NAME", false},
+        {"SELECT * FROM PRODUCT LIMIT 2000", false},
+        {"SELECT COUNT(*) FROM PRODUCT", false},
+        {"SELECT DISTINCT HI_ITEMID FROM PRODUCT", false},
+        {"SELECT * FROM PRODUCT WHERE PROD_ID >= 'B'", false},  // read through the key's index
+        {"SELECT * FROM PRODUCT WHERE rowid > 10", false},
+        {"SELECT * FROM PRODUCT WHERE PROD_ID IN (SELECT PROD_ID FROM PRODUCT WHERE HI_ITEMID = '02')", false},
+        {"SELECT * FROM PRODUCT WHERE random() IS NOT NULL", false},
+        {"SELECT PROD_ID || '!' FROM PRODUCT", false},  // typed by its first value
+        {"SELECT * FROM SHADOW WHERE V > 5", false},    // its rowid is a column
+    };
+    ProductDatabase split(path_, kSmallParts), whole(path_, kNeverSplit);
+    for (const Case& c : cases) {
+        const Read parts = ReadWith(split, c.sql), one = ReadWith(whole, c.sql);
+        EXPECT_EQ(one.parts, 1u) << c.sql;
+        EXPECT_EQ(parts.parts > 1, c.split) << c.sql;
+        EXPECT_EQ(parts.error, "") << c.sql;
+        EXPECT_EQ(parts.rows, one.rows) << c.sql;
+        EXPECT_TRUE(parts.packet == one.packet) << c.sql;
+    }
+    // A connection keeps its parts' connections and their views for the next texts.
+    EXPECT_TRUE(ReadWith(split, "SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'").packet ==
+                ReadWith(whole, "SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'").packet);
+}
+
+TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFromTheStart) {
+    ProductDatabase split(path_, kSmallParts), whole(path_, kNeverSplit);
+    for (const char* sql : {"SELECT * FROM WIDE", "SELECT * FROM WIDE WHERE ID > 1800 AND abs(N) > 0"}) {
+        const Read parts = ReadWith(split, sql), one = ReadWith(whole, sql);
+        EXPECT_GT(parts.parts, 1u) << sql;
+        EXPECT_NE(one.error, "") << sql;
+        EXPECT_EQ(parts.error, one.error) << sql;
+    }
+    EXPECT_EQ(ReadWith(split, "SELECT * FROM WIDE").error,
+              "Column 'N' (Integer): the value 5000000000 in row 1700 is out of its range");
+}
+
+TEST_F(ScanSplit, AFileInWalModeOrAConnectionWithThingsOfItsOwnIsReadWhole) {
+    const char sql[] = "SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'";
+    {
+        ProductDatabase db(path_, kSmallParts);
+        ReadWith(db, "ATTACH ':memory:' AS other");
+        const Read read = ReadWith(db, sql);
+        EXPECT_EQ(read.parts, 1u);
+        EXPECT_GT(read.rows, 0);
+    }
+    Exec("PRAGMA journal_mode=WAL");
+    ProductDatabase db(path_, kSmallParts);
+    const Read read = ReadWith(db, sql);
+    EXPECT_EQ(read.parts, 1u);
+    EXPECT_GT(read.rows, 0);
+}
+
+}  // namespace
