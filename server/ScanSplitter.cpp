@@ -18,6 +18,10 @@ constexpr const char* kReaderPragmas =
     "PRAGMA cache_size=-16384;"
     "PRAGMA temp_store=MEMORY;";
 
+// A lock another process holds for a moment (its own reader taking its lock) is waited for this
+// long; a writer's longer hold makes the text read whole.
+constexpr int kLockWaitMs = 20;
+
 struct StatementCloser {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -148,7 +152,8 @@ public:
     bool Open(const std::string& path, const char* vfs) {
         if (db_) return true;
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK ||
-            sqlite3_exec(db_, kReaderPragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db_, kReaderPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_busy_timeout(db_, kLockWaitMs) != SQLITE_OK) {
             sqlite3_close(db_);
             db_ = nullptr;
         }
@@ -170,11 +175,17 @@ public:
         return true;
     }
 
-    // Begins a read of the file (the caller's connection holds its lock, so it is the state the
-    // caller reads) and prepares the part's text; false when either cannot be done as it must.
-    bool Prepare(std::string_view sql, const std::string& table, int expectedColumns) {
+    // Begins a read of the file: the caller's connection holds its lock, so it is the state the
+    // caller reads. One reader after another: under Windows a connection taking its lock holds
+    // another byte of the file for a moment, and readers that try at once refuse each other.
+    bool BeginRead() {
         if (sqlite3_exec(db_, "BEGIN;PRAGMA main.schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
         inTransaction_ = true;
+        return true;
+    }
+
+    // Prepares the part's text; false when it does not read the table through its range alone.
+    bool Prepare(std::string_view sql, const std::string& table, int expectedColumns) {
         ThroughView check{&table};
         sqlite3_set_authorizer(db_, OnlyThroughView, &check);
         statement_ = ::Prepare(db_, sql);
@@ -231,20 +242,26 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
 
     std::vector<Reader*> readers;
     for (size_t part = 0; part < parts; ++part) readers.push_back(&ReaderFor(part));
-    std::atomic<bool> ready{true};
-    WorkerPool::Run(parts, [&](size_t part) {
-        Reader& reader = *readers[part];
-        const int64_t last = part + 1 == parts ? high : firstOf(part + 1) - 1;
-        if (!reader.Open(path_, vfs_) || !reader.SeeRange(table, firstOf(part), last) ||
-            !reader.Prepare(sql, table, columns))
-            ready = false;
-    });
     struct EndReads {
         std::vector<Reader*>& readers;
         ~EndReads() {
             for (Reader* r : readers) r->EndRead();
         }
     } endReads{readers};
+    // Connections opened at once (the first text of a connection); the views and locks one after
+    // another; the texts prepared at once, and read once every part is ready.
+    std::atomic<bool> ready{true};
+    WorkerPool::Run(parts, [&](size_t part) {
+        if (!readers[part]->Open(path_, vfs_)) ready = false;
+    });
+    for (size_t part = 0; part < parts && ready; ++part) {
+        const int64_t last = part + 1 == parts ? high : firstOf(part + 1) - 1;
+        if (!readers[part]->SeeRange(table, firstOf(part), last) || !readers[part]->BeginRead()) ready = false;
+    }
+    if (!ready) return 0;
+    WorkerPool::Run(parts, [&](size_t part) {
+        if (!readers[part]->Prepare(sql, table, columns)) ready = false;
+    });
     if (!ready) return 0;
     WorkerPool::Run(parts, [&](size_t part) { read(part, readers[part]->PreparedStatement()); });
     return parts;

@@ -107,8 +107,11 @@ TEST_F(ScanSplit, PartsGiveThePacketOfTheWholeTextAndOnlyPlainScansAreSplit) {
         EXPECT_TRUE(parts.packet == one.packet) << c.sql;
     }
     // A connection keeps its parts' connections and their views for the next texts.
-    EXPECT_TRUE(ReadWith(split, "SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'").packet ==
-                ReadWith(whole, "SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'").packet);
+    for (int again = 0; again < 2; ++again) {
+        const Read parts = ReadWith(split, cases[1].sql);
+        EXPECT_GT(parts.parts, 1u);
+        EXPECT_TRUE(parts.packet == ReadWith(whole, cases[1].sql).packet);
+    }
 }
 
 TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFromTheStart) {
