@@ -210,7 +210,7 @@ struct PartRead {
 // not read so; then the caller reads it whole.
 std::optional<QueryResult> ReadInParts(sqlite3* db, ScanSplitter& splitter, std::string_view sql,
                                        const std::vector<PacketColumn>& columns, const std::vector<ColumnPlan>& plans,
-                                       const PacketMemory& memory, size_t& parts) {
+                                       size_t limit, const PacketMemory& memory, size_t& parts) {
     parts = 0;
     for (const ColumnPlan& plan : plans)
         if (plan.fromValues) return std::nullopt;  // each part would take the type of its own first value
@@ -219,7 +219,7 @@ std::optional<QueryResult> ReadInParts(sqlite3* db, ScanSplitter& splitter, std:
     // Its lock keeps the file as it is until every part has taken its own.
     ReadTransaction transaction(db, true);
     std::vector<PartRead> reads(ScanSplitter::kMostParts);
-    parts = splitter.Read(db, sql, *table, static_cast<int>(columns.size()), [&](size_t part, sqlite3_stmt* s) {
+    parts = splitter.Read(db, sql, *table, static_cast<int>(columns.size()), limit, [&](size_t part, sqlite3_stmt* s) {
         PartRead& read = reads[part];
         read.plans = plans;
         read.writer.emplace(columns);
@@ -402,9 +402,10 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     }
 
     partsOfLastRun_ = 1;
+    const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
     // The parts read what this connection reads: the file alone, in its one committed state.
-    if (maxRows < 0 && !planned && !ownChanges_ && IsRollbackJournal()) {
-        std::optional<QueryResult> result = ReadInParts(db_, *splitter_, sql, columns, plans, memory, partsOfLastRun_);
+    if (!planned && !ownChanges_ && IsRollbackJournal()) {
+        std::optional<QueryResult> result = ReadInParts(db_, *splitter_, sql, columns, plans, limit, memory, partsOfLastRun_);
         if (result) {
             justRan_ = true;
             return *result;
@@ -414,7 +415,7 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     PacketWriter writer(columns);
     size_t rows = 0;
     try {
-        rows = ReadRows(stmt.get(), plans, writer, maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows));
+        rows = ReadRows(stmt.get(), plans, writer, limit);
     } catch (const ValueOutOfRange& v) {
         OutOfRange(writer.Columns()[v.column], v.value, v.row);
     }

@@ -227,7 +227,7 @@ std::optional<std::string> ScanSplitter::ScannedTable(sqlite3* db, std::string_v
     return TableAt(db, program.root);
 }
 
-size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& table, int columns,
+size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& table, int columns, size_t limit,
                           const ReadPart& read) {
     // Two seeks, not a count: the rowids of a table filled in order are about as many as its rows.
     Statement range = Prepare(db, "SELECT min(rowid), max(rowid) FROM main." + QuotedName(table));
@@ -235,7 +235,7 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
     const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
     const double span = static_cast<double>(high) - static_cast<double>(low) + 1;
     const size_t parts = std::min(WorkerPool::PartsFor(kMostParts), static_cast<size_t>(span / static_cast<double>(rowsPerPart_)));
-    if (parts < 2) return 0;
+    if (parts < 2 || static_cast<double>(limit) < span) return 0;
     // Equal ranges of rowids: the rows of a table filled in order lie evenly over them.
     const double width = span / static_cast<double>(parts);
     auto firstOf = [&](size_t part) { return part == 0 ? low : low + static_cast<int64_t>(width * static_cast<double>(part)); };

@@ -43,7 +43,8 @@ public:
     // connection, sql a text it prepared without error.
     static std::optional<std::string> ScannedTable(sqlite3* db, std::string_view sql);
 
-    // Reads sql (prepared on `db` with `columns` result columns) in parts: read(part, statement)
+    // Reads sql (prepared on `db` with `columns` result columns) in parts, when the caller takes
+    // every row (`limit` is no fewer than the table's rowids can be): read(part, statement)
     // runs once for each part, on several threads at once, with the part's prepared statement
     // (to be stepped to its end; its connection's errors through sqlite3_db_handle). `db` holds
     // a read transaction over the table.
@@ -52,7 +53,8 @@ public:
     // the text reached the table otherwise than through its range); then read ran for none of
     // them. What read throws is thrown again once every part has ended (the first part's first).
     using ReadPart = std::function<void(size_t part, sqlite3_stmt* statement)>;
-    size_t Read(sqlite3* db, std::string_view sql, const std::string& table, int columns, const ReadPart& read);
+    size_t Read(sqlite3* db, std::string_view sql, const std::string& table, int columns, size_t limit,
+                const ReadPart& read);
 
 private:
     class Reader;

@@ -56,10 +56,10 @@ protected:
         std::string error;
         size_t parts = 0;
     };
-    static Read ReadWith(ProductDatabase& db, const std::string& sql) {
+    static Read ReadWith(ProductDatabase& db, const std::string& sql, long count = -1) {
         Read read;
         try {
-            QueryResult result = db.Run(sql, -1);
+            QueryResult result = db.Run(sql, count);
             read.packet = std::move(result.packet);
             read.rows = result.rows;
         } catch (const Exception& e) {
@@ -112,6 +112,12 @@ TEST_F(ScanSplit, PartsGiveThePacketOfTheWholeTextAndOnlyPlainScansAreSplit) {
         EXPECT_GT(parts.parts, 1u);
         EXPECT_TRUE(parts.packet == ReadWith(whole, cases[1].sql).packet);
     }
+    // A Count the rows may exceed is read whole; one they cannot, in parts.
+    const Read first = ReadWith(split, cases[1].sql, 10), all = ReadWith(split, cases[1].sql, 1L << 30);
+    EXPECT_EQ(first.parts, 1u);
+    EXPECT_TRUE(first.packet == ReadWith(whole, cases[1].sql, 10).packet);
+    EXPECT_GT(all.parts, 1u);
+    EXPECT_TRUE(all.packet == ReadWith(whole, cases[1].sql).packet);
 }
 
 TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFromTheStart) {
