@@ -140,6 +140,8 @@ std::optional<GroupText> ReadGroupText(std::string_view sql) {
     return g;
 }
 
+std::string MemberFilter(const MemberText& m) { return "SUBSTR(" + m.field + ",1," + m.lengthText + ")=" + m.keySql; }
+
 // Characters as SQLite's SUBSTR counts them: a lead byte and the continuation bytes after it.
 long Utf8Characters(std::string_view text) {
     long n = 0;
@@ -169,19 +171,20 @@ std::string SuccessorSql(std::string key) {
     return sql + "' AS TEXT)";
 }
 
-std::string MemberRange(const MemberText& m) {
+// The condition a member text is answered with: a key range of the field, and for a key of n
+// characters the original comparison as a filter.
+std::string MemberCondition(const MemberText& m) {
     const std::string& f = m.field;
-    std::string where;
-    if (Utf8Characters(m.key) < m.length) {
-        // Only the value itself is cut to a key shorter than n.
-        where = f + " = " + m.keySql;
-    } else {
-        where = f + " >= " + m.keySql;
-        std::string successor = SuccessorSql(m.key);
-        if (!successor.empty()) where += " AND " + f + " < " + successor;
-        where += " AND SUBSTR(" + f + ",1," + m.lengthText + ")=" + m.keySql;
-    }
-    return "SELECT * FROM " + m.table + " WHERE " + where + " ORDER BY " + f;
+    // Only the value itself is cut to a key shorter than n.
+    if (Utf8Characters(m.key) < m.length) return f + " = " + m.keySql;
+    std::string where = f + " >= " + m.keySql;
+    std::string successor = SuccessorSql(m.key);
+    if (!successor.empty()) where += " AND " + f + " < " + successor;
+    return where + " AND " + MemberFilter(m);
+}
+
+std::string MemberRangeText(const MemberText& m) {
+    return "SELECT * FROM " + m.table + " WHERE " + MemberCondition(m) + " ORDER BY " + m.field;
 }
 
 // An identifier in double quotes, as SQLite reads it whatever it holds.
@@ -330,13 +333,22 @@ bool DialogQueryPlanner::IsPrefixText(std::string_view sql) {
     return sql.find('\0') == std::string_view::npos && (ReadMemberText(sql) || ReadGroupText(sql));
 }
 
+std::optional<DialogQueryPlanner::MemberRange> DialogQueryPlanner::MemberRangeOf(std::string_view sql) const {
+    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
+    std::optional<MemberText> m = ReadMemberText(sql);
+    if (!m || m->length < 1 || m->length > kLongestPrefix || Utf8Characters(m->key) != m->length ||
+        !IndexFor(m->table, m->field))
+        return std::nullopt;
+    return MemberRange{m->table, m->field, MemberCondition(*m), MemberFilter(*m)};
+}
+
 std::optional<std::string> DialogQueryPlanner::Plan(std::string_view sql) const {
     // SQLite ends a text at a NUL; a text holding one is left to it.
     if (sql.find('\0') != std::string_view::npos) return std::nullopt;
     if (std::optional<MemberText> m = ReadMemberText(sql)) {
         if (m->length >= 1 && m->length <= kLongestPrefix && Utf8Characters(m->key) <= m->length &&
             IndexFor(m->table, m->field))
-            return MemberRange(*m);
+            return MemberRangeText(*m);
         return std::nullopt;
     }
     if (std::optional<GroupText> g = ReadGroupText(sql)) {

@@ -43,6 +43,15 @@ public:
     // or nothing when the text is not one of them or no index serves it.
     std::optional<std::string> Plan(std::string_view sql) const;
 
+    // A member text whose key has n characters, as its planned text reads it: `table`, `field`,
+    // the condition (a key range of the field and the original comparison), and that comparison
+    // alone (`filter`), which holds for a row exactly when the condition does. Nothing for any
+    // other text, or one Plan leaves as written.
+    struct MemberRange {
+        std::string table, field, condition, filter;
+    };
+    std::optional<MemberRange> MemberRangeOf(std::string_view sql) const;
+
     // True when sql has the shape of one of the dialog's prefix texts (a plain SELECT), whether
     // or not an index serves it. Reads nothing from the database.
     static bool IsPrefixText(std::string_view sql);

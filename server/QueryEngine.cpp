@@ -204,22 +204,17 @@ struct PartRead {
     std::optional<std::string> error;
 };
 
-// A text that scans one large table whole, read in rowid ranges on several connections at once
-// (ScanSplitter): the same rows in the same order, and the same failure (that of the first
-// part that fails, with its row counted from the start of the result). Nothing when the text is
-// not read so; then the caller reads it whole.
-std::optional<QueryResult> ReadInParts(sqlite3* db, ScanSplitter& splitter, std::string_view sql,
-                                       const std::vector<PacketColumn>& columns, const std::vector<ColumnPlan>& plans,
-                                       size_t limit, const PacketMemory& memory, size_t& parts) {
-    parts = 0;
+// A result read in parts on several connections at once (ScanSplitter): readParts runs the
+// given reading of a part for each part and returns how many it read (0: none, the text is to
+// be read whole). The same rows in the same order, and the same failure: that of the first part
+// that fails, with its row counted from the start of the result.
+std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitter::ReadPart&)>& readParts,
+                                     const std::vector<PacketColumn>& columns, const std::vector<ColumnPlan>& plans,
+                                     const PacketMemory& memory, size_t& parts) {
     for (const ColumnPlan& plan : plans)
         if (plan.fromValues) return std::nullopt;  // each part would take the type of its own first value
-    std::optional<std::string> table = ScanSplitter::ScannedTable(db, sql);
-    if (!table) return std::nullopt;
-    // Its lock keeps the file as it is until every part has taken its own.
-    ReadTransaction transaction(db, true);
     std::vector<PartRead> reads(ScanSplitter::kMostParts);
-    parts = splitter.Read(db, sql, *table, static_cast<int>(columns.size()), limit, [&](size_t part, sqlite3_stmt* s) {
+    parts = readParts([&](size_t part, sqlite3_stmt* s) {
         PartRead& read = reads[part];
         read.plans = plans;
         read.writer.emplace(columns);
@@ -252,8 +247,10 @@ std::optional<QueryResult> ReadInParts(sqlite3* db, ScanSplitter& splitter, std:
 
 }  // namespace
 
-ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart)
-    : path_(utf8Path), splitter_(std::make_unique<ScanSplitter>(utf8Path, nullptr, rowsPerPart)) {
+ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart, size_t rowsPerKeyPart)
+    : path_(utf8Path),
+      splitter_(std::make_unique<ScanSplitter>(utf8Path, nullptr, rowsPerPart)),
+      rowsPerKeyPart_(rowsPerKeyPart) {
     auto fail = [&](const std::string& reason) -> Exception {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
@@ -329,6 +326,22 @@ std::string ProductDatabase::SharedVersion() {
     return version + ":" + std::to_string(size);
 }
 
+size_t ProductDatabase::ReadInParts(std::string_view sql, std::string_view original, bool planned, int columns,
+                                    size_t limit, const std::function<void(size_t, sqlite3_stmt*)>& read) {
+    if (planned) {
+        // The caller's read transaction (the dialog's texts have one) holds the file's state.
+        std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(original);
+        if (!range || sqlite3_get_autocommit(db_)) return 0;
+        return splitter_->ReadKeyRanges(db_, {range->table, range->field, range->condition, range->filter}, columns,
+                                        limit, rowsPerKeyPart_, read);
+    }
+    std::optional<std::string> table = ScanSplitter::ScannedTable(db_, sql);
+    if (!table) return 0;
+    // Its lock keeps the file as it is until every part has taken its own.
+    ReadTransaction transaction(db_, true);
+    return splitter_->Read(db_, sql, *table, columns, limit, read);
+}
+
 unsigned int ProductDatabase::PagerVersion() {
     unsigned int version = 0;
     // Changes whenever a transaction of this connection finds the file changed.
@@ -348,6 +361,7 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
 
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
     justRan_ = false;
+    const std::string_view original = sql;
     if (sql.empty()) throw Exception("The command text is empty");
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
     // The planner's look-ups and the dialog's query share one read transaction.
@@ -404,8 +418,10 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     partsOfLastRun_ = 1;
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
     // The parts read what this connection reads: the file alone, in its one committed state.
-    if (!planned && !ownChanges_ && IsRollbackJournal()) {
-        std::optional<QueryResult> result = ReadInParts(db_, *splitter_, sql, columns, plans, limit, memory, partsOfLastRun_);
+    if (!ownChanges_ && IsRollbackJournal()) {
+        std::optional<QueryResult> result = JoinParts(
+            [&](const ScanSplitter::ReadPart& read) { return ReadInParts(sql, original, planned.has_value(), count, limit, read); },
+            columns, plans, memory, partsOfLastRun_);
         if (result) {
             justRan_ = true;
             return *result;

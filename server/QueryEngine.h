@@ -13,15 +13,20 @@
 #include "server/QueryBackend.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 class ScanSplitter;
 
 class ProductDatabase : public QueryBackend {
 public:
-    // A whole-table scan of this many rows or more per part is read in parts (ScanSplitter).
+    // A whole-table scan of this many rows or more per part is read in parts (ScanSplitter), and
+    // so is a member text of the dialog's with this many rows per part (each row read through
+    // the index is a seek of its own).
     static constexpr size_t kRowsPerPart = 5000;
+    static constexpr size_t kRowsPerKeyPart = 1000;
 
     // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
-    explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart);
+    explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart,
+                             size_t rowsPerKeyPart = kRowsPerKeyPart);
     ~ProductDatabase() override;
     ProductDatabase(const ProductDatabase&) = delete;
     ProductDatabase& operator=(const ProductDatabase&) = delete;
@@ -60,11 +65,16 @@ private:
     // in rollback-journal mode.
     bool ReadHeader(unsigned char (&header)[100], int64_t& size);
     bool IsRollbackJournal();
+    // Reads sql (original as the client sent it, planned when the planner rewrote it) in parts
+    // on connections of their own, where it can be; the number of parts, 0 when not.
+    size_t ReadInParts(std::string_view sql, std::string_view original, bool planned, int columns, size_t limit,
+                       const std::function<void(size_t, sqlite3_stmt*)>& read);
 
     sqlite3* db_ = nullptr;
     std::string path_;
     DialogQueryPlanner planner_{nullptr};  // kept with the connection: it keeps what it looked up
     std::unique_ptr<ScanSplitter> splitter_;  // its connections are kept with this one
+    size_t rowsPerKeyPart_;
     size_t partsOfLastRun_ = 1;
     int64_t dataVersion_ = -1;
     uint64_t contentVersion_ = 0;

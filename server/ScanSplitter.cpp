@@ -195,6 +195,17 @@ public:
         return program.plain && program.seeks && !program.rewinds;
     }
 
+    // Prepares a text of our own with its key values bound in order (text, as the field holds them).
+    bool PrepareBound(const std::string& sql, const std::vector<std::string>& keys) {
+        statement_ = ::Prepare(db_, sql);
+        if (!statement_) return false;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (sqlite3_bind_text(statement_.get(), static_cast<int>(i + 1), keys[i].data(), static_cast<int>(keys[i].size()),
+                                  SQLITE_TRANSIENT) != SQLITE_OK)
+                return false;
+        return true;
+    }
+
     sqlite3_stmt* PreparedStatement() const { return statement_.get(); }
 
     void EndRead() {
@@ -240,6 +251,52 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
     const double width = span / static_cast<double>(parts);
     auto firstOf = [&](size_t part) { return part == 0 ? low : low + static_cast<int64_t>(width * static_cast<double>(part)); };
 
+    return ReadParts(
+        parts,
+        [&](size_t part) {
+            const int64_t last = part + 1 == parts ? high : firstOf(part + 1) - 1;
+            return readers_[part]->SeeRange(table, firstOf(part), last);
+        },
+        [&](size_t, Reader& reader) { return reader.Prepare(sql, table, columns); }, read);
+}
+
+size_t ScanSplitter::ReadKeyRanges(sqlite3* db, const KeyRange& range, int columns, size_t limit,
+                                   size_t rowsPerKeyPart, const ReadPart& read) {
+    // The keys of the range, in the field's order, from its index.
+    const std::string table = "main." + QuotedName(range.table);
+    Statement keys = Prepare(db, "SELECT " + range.field + " FROM " + table + " WHERE " + range.condition +
+                                     " ORDER BY " + range.field);
+    if (!keys) return 0;
+    std::vector<std::string> all;
+    int rc;
+    while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(keys.get(), 0));
+        all.emplace_back(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(keys.get(), 0)));
+    }
+    const size_t most = std::min(WorkerPool::PartsFor(kMostParts), all.size() / std::max<size_t>(rowsPerKeyPart, 1));
+    if (rc != SQLITE_DONE || most < 2 || all.size() > limit) return 0;
+    // Cuts at the key of every most-th row; a key that is already a cut is not cut at again.
+    std::vector<std::string> cuts = {all.front()};
+    for (size_t part = 1; part < most; ++part)
+        if (all[all.size() * part / most] != cuts.back()) cuts.push_back(all[all.size() * part / most]);
+    if (cuts.size() < 2) return 0;
+    const size_t parts = cuts.size();
+    cuts.push_back(all.back());
+    const std::string f = range.field;
+    const std::string select = "SELECT * FROM " + table + " WHERE " + f + " >= ?1 AND " + f;
+    const std::string order = " AND (" + range.filter + ") ORDER BY " + f;
+    return ReadParts(
+        parts, [](size_t) { return true; },
+        [&](size_t part, Reader& reader) {
+            const bool lastPart = part + 1 == parts;
+            return reader.PrepareBound(select + (lastPart ? " <= ?2" : " < ?2") + order, {cuts[part], cuts[part + 1]}) &&
+                   sqlite3_column_count(reader.PreparedStatement()) == columns;
+        },
+        read);
+}
+
+size_t ScanSplitter::ReadParts(size_t parts, const std::function<bool(size_t)>& lock,
+                               const std::function<bool(size_t, Reader&)>& prepare, const ReadPart& read) {
     std::vector<Reader*> readers;
     for (size_t part = 0; part < parts; ++part) readers.push_back(&ReaderFor(part));
     struct EndReads {
@@ -254,13 +311,11 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
     WorkerPool::Run(parts, [&](size_t part) {
         if (!readers[part]->Open(path_, vfs_)) ready = false;
     });
-    for (size_t part = 0; part < parts && ready; ++part) {
-        const int64_t last = part + 1 == parts ? high : firstOf(part + 1) - 1;
-        if (!readers[part]->SeeRange(table, firstOf(part), last) || !readers[part]->BeginRead()) ready = false;
-    }
+    for (size_t part = 0; part < parts && ready; ++part)
+        if (!lock(part) || !readers[part]->BeginRead()) ready = false;
     if (!ready) return 0;
     WorkerPool::Run(parts, [&](size_t part) {
-        if (!readers[part]->Prepare(sql, table, columns)) ready = false;
+        if (!prepare(part, *readers[part])) ready = false;
     });
     if (!ready) return 0;
     WorkerPool::Run(parts, [&](size_t part) { read(part, readers[part]->PreparedStatement()); });

@@ -56,8 +56,25 @@ public:
     size_t Read(sqlite3* db, std::string_view sql, const std::string& table, int columns, size_t limit,
                 const ReadPart& read);
 
+    // The same for a text that reads the rows of a key range of an indexed field in its order:
+    // `SELECT * FROM table WHERE condition ORDER BY field`, where `filter` holds for a row
+    // exactly when condition does and condition bounds the field. The range is cut at keys of
+    // the rows (read from the index), so rows of one key stay in one part; part i reads
+    // `field >= k(i) AND field < k(i+1) AND filter` (the last up to its greatest key, taken in)
+    // on the table named in the main database, in the field's order. At least
+    // rowsPerKeyPart rows per part.
+    struct KeyRange {
+        std::string table, field, condition, filter;
+    };
+    size_t ReadKeyRanges(sqlite3* db, const KeyRange& range, int columns, size_t limit, size_t rowsPerKeyPart,
+                         const ReadPart& read);
+
 private:
     class Reader;
+    // Opens, locks and prepares the parts' connections (prepare(part, reader) gives each its
+    // statement), then reads them; 0 when one of them could not be made ready.
+    size_t ReadParts(size_t parts, const std::function<bool(size_t)>& lock,
+                     const std::function<bool(size_t, Reader&)>& prepare, const ReadPart& read);
     Reader& ReaderFor(size_t part);
 
     std::string path_;

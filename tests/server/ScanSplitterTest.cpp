@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t kSmallParts = 100;  // the test's tables have a few thousand rows
+constexpr size_t kSmallKeyParts = 20;
 constexpr size_t kNeverSplit = std::numeric_limits<size_t>::max();
 
 class ScanSplit : public ::testing::Test {
@@ -97,7 +98,7 @@ TEST_F(ScanSplit, PartsGiveThePacketOfTheWholeTextAndOnlyPlainScansAreSplit) {
         {"SELECT PROD_ID || '!' FROM PRODUCT", false},  // typed by its first value
         {"SELECT * FROM SHADOW WHERE V > 5", false},    // its rowid is a column
     };
-    ProductDatabase split(path_, kSmallParts), whole(path_, kNeverSplit);
+    ProductDatabase split(path_, kSmallParts, kSmallKeyParts), whole(path_, kNeverSplit, kNeverSplit);
     for (const Case& c : cases) {
         const Read parts = ReadWith(split, c.sql), one = ReadWith(whole, c.sql);
         EXPECT_EQ(one.parts, 1u) << c.sql;
@@ -118,6 +119,38 @@ TEST_F(ScanSplit, PartsGiveThePacketOfTheWholeTextAndOnlyPlainScansAreSplit) {
     EXPECT_TRUE(first.packet == ReadWith(whole, cases[1].sql, 10).packet);
     EXPECT_GT(all.parts, 1u);
     EXPECT_TRUE(all.packet == ReadWith(whole, cases[1].sql).packet);
+}
+
+TEST_F(ScanSplit, AMemberTextIsReadInKeyRangesWithTheRowsOfOneKeyInOnePart) {
+    // Many rows share a name: a cut at a key keeps all of them in the part after it, in the
+    // index's order. Keys of fewer characters than the prefix length, and texts the planner leaves
+    // as written, are read whole.
+    Exec("UPDATE PRODUCT SET PROD_NAME = '統一' || (rowid % 7) WHERE rowid % 3 = 0;"
+         "UPDATE PRODUCT SET PROD_NAME = '統一' WHERE rowid % 5 = 0;"
+         "UPDATE PRODUCT SET PROD_NAME = NULL WHERE rowid % 11 = 0");
+    struct Case {
+        const char* sql;
+        bool split;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,1)='統' ORDER BY PROD_NAME", true},
+        {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,2)='統一' ORDER BY PROD_NAME", true},
+        {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID", true},
+        {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,3)='統一' ORDER BY PROD_NAME", false},  // a shorter key
+        {"SELECT * FROM PRODUCT WHERE SUBSTR(HI_ITEMID,1,1)='0' ORDER BY HI_ITEMID", false},   // no index
+    };
+    ProductDatabase split(path_, kSmallParts, kSmallKeyParts), whole(path_, kNeverSplit, kNeverSplit);
+    for (const Case& c : cases) {
+        const Read parts = ReadWith(split, c.sql), one = ReadWith(whole, c.sql);
+        EXPECT_EQ(parts.parts > 1, c.split) << c.sql;
+        EXPECT_EQ(parts.error, "") << c.sql;
+        EXPECT_EQ(parts.rows, one.rows) << c.sql;
+        EXPECT_TRUE(parts.packet == one.packet) << c.sql;
+    }
+    // A Count below the rows is read whole.
+    const Read first = ReadWith(split, cases[0].sql, 7);
+    EXPECT_EQ(first.parts, 1u);
+    EXPECT_TRUE(first.packet == ReadWith(whole, cases[0].sql, 7).packet);
 }
 
 TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFromTheStart) {
