@@ -151,9 +151,10 @@ public:
 
     bool Open(const std::string& path, const char* vfs) {
         if (db_) return true;
+        // The wait first: the pragmas read the schema, and readers opened at once lock at once.
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK ||
-            sqlite3_exec(db_, kReaderPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
-            sqlite3_busy_timeout(db_, kLockWaitMs) != SQLITE_OK) {
+            sqlite3_busy_timeout(db_, kLockWaitMs) != SQLITE_OK ||
+            sqlite3_exec(db_, kReaderPragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(db_);
             db_ = nullptr;
         }
