@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "server/DialogQueryPlanner.h"
 #include "server/ScanSplitter.h"
+#include "server/SharedMapVfs.h"
 #include "server/SqlText.h"
 
 namespace {
@@ -249,14 +250,16 @@ std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitt
 
 ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart, size_t rowsPerKeyPart)
     : path_(utf8Path),
-      splitter_(std::make_unique<ScanSplitter>(utf8Path, nullptr, rowsPerPart)),
+      splitter_(std::make_unique<ScanSplitter>(utf8Path, SharedMapVfs::Name(), rowsPerPart)),
       rowsPerKeyPart_(rowsPerKeyPart) {
     auto fail = [&](const std::string& reason) -> Exception {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
         return Exception("Cannot open the database " + path_ + ": " + reason);
     };
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Every connection to the file (this one and those of the parts of a result read in parts)
+    // reads its pages from one mapping of the file: a mapping each would not fit a 32-bit process.
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, SharedMapVfs::Name());
     if (rc != SQLITE_OK) throw fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
     char* error = nullptr;
     // Reading the schema proves the file is a database.
