@@ -180,9 +180,9 @@ public:
     // caller reads. One reader after another: under Windows a connection taking its lock holds
     // another byte of the file for a moment, and readers that try at once refuse each other.
     bool BeginRead() {
-        if (sqlite3_exec(db_, "BEGIN;PRAGMA main.schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-        inTransaction_ = true;
-        return true;
+        if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        inTransaction_ = true;  // ended by EndRead also when the lock is refused
+        return sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
     // Prepares the part's text; false when it does not read the table through its range alone.
