@@ -20,9 +20,11 @@ class ProductDatabase : public QueryBackend {
 public:
     // A whole-table scan of this many rows or more per part is read in parts (ScanSplitter), and
     // so is a member text of the dialog's with this many rows per part (each row read through
-    // the index is a seek of its own).
+    // the index is a seek of its own). Fewer are read whole: a part's connection costs its
+    // opening and its schema once per server object (about 2 ms under Wine), more than a
+    // second processor saves on a group of a few thousand rows in the first dialog.
     static constexpr size_t kRowsPerPart = 5000;
-    static constexpr size_t kRowsPerKeyPart = 1000;
+    static constexpr size_t kRowsPerKeyPart = 2500;
 
     // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
     explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart,
