@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "server/SqlText.h"
+
 namespace {
 
 struct StatementCloser {
@@ -187,18 +189,8 @@ std::string MemberRangeText(const MemberText& m) {
     return "SELECT * FROM " + m.table + " WHERE " + MemberCondition(m) + " ORDER BY " + m.field;
 }
 
-// An identifier in double quotes, as SQLite reads it whatever it holds.
-std::string Quoted(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string GroupSkipScan(const GroupText& g, const PrefixIndex& index) {
-    const std::string t = g.table + " INDEXED BY " + Quoted(index.name);
+    const std::string t = g.table + " INDEXED BY " + QuotedIdentifier(index.name);
     const std::string& f = g.field;
     const std::string n = std::to_string(g.length);
     const std::string prefix = "SUBSTR(" + f + ",1," + n + ")";
@@ -287,7 +279,7 @@ bool GroupsAreLarge(sqlite3* db, const GroupText& g, const PrefixIndex& index, i
     if (minRowsPerGroup <= 1) return true;
     const std::string& f = g.field;
     std::string sample = "SELECT SUBSTR(" + f + ",1," + std::to_string(g.length) + ") FROM " + g.table +
-                         " INDEXED BY " + Quoted(index.name) + " WHERE " + f + " >= '' AND " + f + " < X'' ORDER BY " +
+                         " INDEXED BY " + QuotedIdentifier(index.name) + " WHERE " + f + " >= '' AND " + f + " < X'' ORDER BY " +
                          f + " LIMIT 4096";
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sample.c_str(), -1, &raw, nullptr) != SQLITE_OK) return false;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/WorkerPool.h"
+#include "server/SqlText.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ Statement Prepare(sqlite3* db, std::string_view sql) {
         return nullptr;
     }
     return Statement(raw);
-}
-
-std::string QuotedName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // The opcodes a one-pass read of a table's rows may hold: the loop, reading columns, computing
@@ -172,7 +164,7 @@ public:
     // The table's name stands for its rows from `first` to `last` on this connection.
     bool SeeRange(const std::string& table, int64_t first, int64_t last) {
         if (table == viewTable_ && first == first_ && last == last_) return true;
-        const std::string name = QuotedName(table);
+        const std::string name = QuotedIdentifier(table);
         const std::string sql = "DROP VIEW IF EXISTS temp." + name + ";CREATE TEMP VIEW " + name +
                                 " AS SELECT * FROM main." + name + " WHERE rowid BETWEEN " + std::to_string(first) +
                                 " AND " + std::to_string(last);
@@ -250,7 +242,7 @@ std::optional<std::string> ScanSplitter::ScannedTable(sqlite3* db, std::string_v
 size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& table, int columns, size_t limit,
                           const ReadPart& read) {
     // Two seeks, not a count: the rowids of a table filled in order are about as many as its rows.
-    Statement range = Prepare(db, "SELECT min(rowid), max(rowid) FROM main." + QuotedName(table));
+    Statement range = Prepare(db, "SELECT min(rowid), max(rowid) FROM main." + QuotedIdentifier(table));
     if (!range || sqlite3_step(range.get()) != SQLITE_ROW || sqlite3_column_type(range.get(), 0) == SQLITE_NULL) return 0;
     const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
     const double span = static_cast<double>(high) - static_cast<double>(low) + 1;
@@ -272,7 +264,7 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
 size_t ScanSplitter::ReadKeyRanges(sqlite3* db, const KeyRange& range, int columns, size_t limit,
                                    size_t rowsPerKeyPart, const ReadPart& read) {
     // The keys of the range, in the field's order, from its index.
-    const std::string table = "main." + QuotedName(range.table);
+    const std::string table = "main." + QuotedIdentifier(range.table);
     Statement keys = Prepare(db, "SELECT " + range.field + " FROM " + table + " WHERE " + range.condition +
                                      " ORDER BY " + range.field);
     if (!keys) return 0;

@@ -212,3 +212,12 @@ std::string EscapeLogField(std::string_view text) {
     }
     return out;
 }
+
+std::string QuotedIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}

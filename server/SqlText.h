@@ -14,5 +14,8 @@ std::string RewriteFirstSkip(std::string_view sql);
 // True when the text holds nothing but blanks, comments and semicolons.
 bool IsBlankSql(std::string_view sql);
 
+// An identifier in double quotes, as SQLite reads it whatever it holds (a quote doubled).
+std::string QuotedIdentifier(std::string_view name);
+
 // A log field: backslash as \\, CR as \r, LF as \n, TAB as \t; everything else as it is.
 std::string EscapeLogField(std::string_view text);

@@ -70,15 +70,27 @@ protected:
         return read;
     }
 
+    struct Case {
+        const char* sql;
+        bool split;  // read in parts
+    };
+    // Each text gives through `split` the packet (or failure) it gives read whole.
+    static void ExpectTheWholeTextsPackets(ProductDatabase& split, ProductDatabase& whole, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const Read parts = ReadWith(split, c.sql), one = ReadWith(whole, c.sql);
+            EXPECT_EQ(one.parts, 1u) << c.sql;
+            EXPECT_EQ(parts.parts > 1, c.split) << c.sql;
+            EXPECT_EQ(parts.error, "") << c.sql;
+            EXPECT_EQ(parts.rows, one.rows) << c.sql;
+            EXPECT_TRUE(parts.packet == one.packet) << c.sql;
+        }
+    }
+
     std::string path_;
 };
 
 TEST_F(ScanSplit, PartsGiveThePacketOfTheWholeTextAndOnlyPlainScansAreSplit) {
-    struct Case {
-        const char* sql;
-        bool split;
-    };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"SELECT * FROM PRODUCT", true},
         {"SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'", true},
         {"select PROD_ID, PROD_NAME, PACK1_QTY from product where PROD_NAME like '%茶%' or PACK1_QTY > 3", true},
@@ -99,14 +111,7 @@ TEST_F(ScanSplit, PartsGiveThePacketOfTheWholeTextAndOnlyPlainScansAreSplit) {
         {"SELECT * FROM SHADOW WHERE V > 5", false},    // its rowid is a column
     };
     ProductDatabase split(path_, kSmallParts, kSmallKeyParts), whole(path_, kNeverSplit, kNeverSplit);
-    for (const Case& c : cases) {
-        const Read parts = ReadWith(split, c.sql), one = ReadWith(whole, c.sql);
-        EXPECT_EQ(one.parts, 1u) << c.sql;
-        EXPECT_EQ(parts.parts > 1, c.split) << c.sql;
-        EXPECT_EQ(parts.error, "") << c.sql;
-        EXPECT_EQ(parts.rows, one.rows) << c.sql;
-        EXPECT_TRUE(parts.packet == one.packet) << c.sql;
-    }
+    ExpectTheWholeTextsPackets(split, whole, cases);
     // A connection keeps its parts' connections and their views for the next texts.
     for (int again = 0; again < 2; ++again) {
         const Read parts = ReadWith(split, cases[1].sql);
@@ -128,11 +133,7 @@ TEST_F(ScanSplit, AMemberTextIsReadInKeyRangesWithTheRowsOfOneKeyInOnePart) {
     Exec("UPDATE PRODUCT SET PROD_NAME = '統一' || (rowid % 7) WHERE rowid % 3 = 0;"
          "UPDATE PRODUCT SET PROD_NAME = '統一' WHERE rowid % 5 = 0;"
          "UPDATE PRODUCT SET PROD_NAME = NULL WHERE rowid % 11 = 0");
-    struct Case {
-        const char* sql;
-        bool split;
-    };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,1)='統' ORDER BY PROD_NAME", true},
         {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,2)='統一' ORDER BY PROD_NAME", true},
         {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID", true},
@@ -140,13 +141,7 @@ TEST_F(ScanSplit, AMemberTextIsReadInKeyRangesWithTheRowsOfOneKeyInOnePart) {
         {"SELECT * FROM PRODUCT WHERE SUBSTR(HI_ITEMID,1,1)='0' ORDER BY HI_ITEMID", false},   // no index
     };
     ProductDatabase split(path_, kSmallParts, kSmallKeyParts), whole(path_, kNeverSplit, kNeverSplit);
-    for (const Case& c : cases) {
-        const Read parts = ReadWith(split, c.sql), one = ReadWith(whole, c.sql);
-        EXPECT_EQ(parts.parts > 1, c.split) << c.sql;
-        EXPECT_EQ(parts.error, "") << c.sql;
-        EXPECT_EQ(parts.rows, one.rows) << c.sql;
-        EXPECT_TRUE(parts.packet == one.packet) << c.sql;
-    }
+    ExpectTheWholeTextsPackets(split, whole, cases);
     // A Count below the rows is read whole.
     const Read first = ReadWith(split, cases[0].sql, 7);
     EXPECT_EQ(first.parts, 1u);
