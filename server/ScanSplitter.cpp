@@ -296,7 +296,7 @@ size_t ScanSplitter::ReadKeyRanges(sqlite3* db, const KeyRange& range, int colum
         read);
 }
 
-size_t ScanSplitter::ReadParts(size_t parts, const std::function<bool(size_t)>& lock,
+size_t ScanSplitter::ReadParts(size_t parts, const std::function<bool(size_t)>& beforeLock,
                                const std::function<bool(size_t, Reader&)>& prepare, const ReadPart& read) {
     std::vector<Reader*> readers;
     for (size_t part = 0; part < parts; ++part) readers.push_back(&ReaderFor(part));
@@ -313,7 +313,7 @@ size_t ScanSplitter::ReadParts(size_t parts, const std::function<bool(size_t)>& 
         if (!readers[part]->Open(path_, vfs_)) ready = false;
     });
     for (size_t part = 0; part < parts && ready; ++part)
-        if (!lock(part) || !readers[part]->BeginRead()) ready = false;
+        if (!beforeLock(part) || !readers[part]->BeginRead()) ready = false;
     if (!ready) return 0;
     WorkerPool::Run(parts, [&](size_t part) {
         if (!prepare(part, *readers[part])) ready = false;

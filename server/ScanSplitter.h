@@ -1,7 +1,7 @@
 #pragma once
 // Reads a large scan of one table in parts at once. A text such as the condition page's
 // `SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'` that no index serves reads the whole table in
-// rowid order on one processor, a quarter of a second at a million products. Here it is read in
+// rowid order on one processor, more than half a second at a million products. Here it is read in
 // rowid ranges, each on a connection of its own on its own thread, and the parts, taken in range
 // order, are exactly the rows of the whole text, in its order.
 //
@@ -71,9 +71,10 @@ public:
 
 private:
     class Reader;
-    // Opens, locks and prepares the parts' connections (prepare(part, reader) gives each its
-    // statement), then reads them; 0 when one of them could not be made ready.
-    size_t ReadParts(size_t parts, const std::function<bool(size_t)>& lock,
+    // Opens, locks and prepares the parts' connections (beforeLock(part) gives a part's
+    // connection what it needs before it locks the file, prepare(part, reader) its statement),
+    // then reads them; 0 when one of them could not be made ready.
+    size_t ReadParts(size_t parts, const std::function<bool(size_t)>& beforeLock,
                      const std::function<bool(size_t, Reader&)>& prepare, const ReadPart& read);
     Reader& ReaderFor(size_t part);
 
