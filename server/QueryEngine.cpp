@@ -334,12 +334,11 @@ size_t ProductDatabase::ReadInParts(std::string_view sql, std::string_view origi
     if (planned) {
         // The caller's read transaction (the dialog's texts have one) holds the file's state.
         std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(original);
-        if (!range || sqlite3_get_autocommit(db_)) return 0;
-        return splitter_->ReadKeyRanges(db_, {range->table, range->field, range->condition, range->filter}, columns,
-                                        limit, rowsPerKeyPart_, read);
+        if (!range || sqlite3_get_autocommit(db_) || !IsRollbackJournal()) return 0;
+        return splitter_->ReadKeyRanges(db_, *range, columns, limit, rowsPerKeyPart_, read);
     }
     std::optional<std::string> table = ScanSplitter::ScannedTable(db_, sql);
-    if (!table) return 0;
+    if (!table || !IsRollbackJournal()) return 0;
     // Its lock keeps the file as it is until every part has taken its own.
     ReadTransaction transaction(db_, true);
     return splitter_->Read(db_, sql, *table, columns, limit, read);
@@ -421,7 +420,7 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     partsOfLastRun_ = 1;
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
     // The parts read what this connection reads: the file alone, in its one committed state.
-    if (!ownChanges_ && IsRollbackJournal()) {
+    if (!ownChanges_) {
         std::optional<QueryResult> result = JoinParts(
             [&](const ScanSplitter::ReadPart& read) { return ReadInParts(sql, original, planned.has_value(), count, limit, read); },
             columns, plans, memory, partsOfLastRun_);

@@ -68,7 +68,8 @@ private:
     bool ReadHeader(unsigned char (&header)[100], int64_t& size);
     bool IsRollbackJournal();
     // Reads sql (original as the client sent it, planned when the planner rewrote it) in parts
-    // on connections of their own, where it can be; the number of parts, 0 when not.
+    // on connections of their own, where it can be (a file in rollback-journal mode, a text of
+    // the shapes ScanSplitter reads); the number of parts, 0 when not.
     size_t ReadInParts(std::string_view sql, std::string_view original, bool planned, int columns, size_t limit,
                        const std::function<void(size_t, sqlite3_stmt*)>& read);
 

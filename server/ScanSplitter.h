@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/DialogQueryPlanner.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -63,9 +65,7 @@ public:
     // `field >= k(i) AND field < k(i+1) AND filter` (the last up to its greatest key, taken in)
     // on the table named in the main database, in the field's order. At least
     // rowsPerKeyPart rows per part.
-    struct KeyRange {
-        std::string table, field, condition, filter;
-    };
+    using KeyRange = DialogQueryPlanner::MemberRange;
     size_t ReadKeyRanges(sqlite3* db, const KeyRange& range, int columns, size_t limit, size_t rowsPerKeyPart,
                          const ReadPart& read);
 
