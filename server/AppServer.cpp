@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -422,9 +423,14 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
                 // A result is kept only for a view nothing changed while it was read: a
                 // statement that changed what texts return is run again when it comes again.
                 const ResultView after = CurrentView();
+                // So is one read beside it (of the same state of the data), for the request it
+                // is expected to come next.
                 if (after.source == view.source && after.version == view.version)
                     SharedResults::Instance().With([&](ResultCache& cache) {
                         cache.Keep(*view.source, view.version, text, count, packet.Data(), packet.Size(), rows.rows);
+                        if (const std::optional<FollowingResult>& next = rows.following)
+                            cache.Keep(*view.source, view.version, next->text, next->count, next->packet.data(),
+                                       next->packet.size(), next->rows);
                     });
             }
             if (result) packet.DetachTo(result);

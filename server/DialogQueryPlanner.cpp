@@ -109,7 +109,7 @@ struct MemberText {
 using PrefixIndex = DialogQueryPlanner::PrefixIndex;
 
 struct GroupText {
-    std::string table, field;
+    std::string table, field, lengthText;
     long length = 0;
 };
 
@@ -130,16 +130,26 @@ std::optional<MemberText> ReadMemberText(std::string_view sql) {
 std::optional<GroupText> ReadGroupText(std::string_view sql) {
     TextReader r(sql);
     GroupText g;
-    std::string lengthText, lengthAgain, fieldAgain;
+    std::string lengthAgain, fieldAgain;
     long again = 0;
-    if (!(r.Literal("SELECT SUBSTR(") && r.Identifier(g.field) && r.Literal(",1,") && r.Length(lengthText, g.length) &&
+    if (!(r.Literal("SELECT SUBSTR(") && r.Identifier(g.field) && r.Literal(",1,") && r.Length(g.lengthText, g.length) &&
           r.Literal(") AS ID,COUNT(*) FROM ") && r.Identifier(g.table) && r.Literal(" GROUP BY SUBSTR(") &&
           r.Identifier(fieldAgain) && r.Literal(",1,") && r.Length(lengthAgain, again) && r.Literal(")")))
         return std::nullopt;
-    if (fieldAgain != g.field || lengthAgain != lengthText) return std::nullopt;
+    if (fieldAgain != g.field || lengthAgain != g.lengthText) return std::nullopt;
     if (!r.AtEnd() && !r.Literal(" ORDER BY 1") && !r.Literal(" Order by 1")) return std::nullopt;
     if (!r.AtEnd()) return std::nullopt;
     return g;
+}
+
+// A value as an SQL string literal: in single quotes, a quote doubled.
+std::string StringLiteral(std::string_view value) {
+    std::string sql = "'";
+    for (char c : value) {
+        if (c == '\'') sql += '\'';
+        sql += c;
+    }
+    return sql + "'";
 }
 
 std::string MemberFilter(const MemberText& m) { return "SUBSTR(" + m.field + ",1," + m.lengthText + ")=" + m.keySql; }
@@ -332,6 +342,27 @@ std::optional<DialogQueryPlanner::MemberRange> DialogQueryPlanner::MemberRangeOf
         !IndexFor(m->table, m->field))
         return std::nullopt;
     return MemberRange{m->table, m->field, MemberCondition(*m), MemberFilter(*m)};
+}
+
+std::optional<std::string> DialogQueryPlanner::FirstMemberText(std::string_view sql) const {
+    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
+    std::optional<GroupText> g = ReadGroupText(sql);
+    if (!g || g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
+    std::optional<PrefixIndex> index = IndexFor(g->table, g->field);
+    if (!index) return std::nullopt;
+    // The least value in the index's order: null first, then texts, then blobs.
+    sqlite3_stmt* raw = nullptr;
+    const std::string first = "SELECT typeof(" + g->field + "), SUBSTR(" + g->field + ",1," + std::to_string(g->length) +
+                              ") FROM " + g->table + " INDEXED BY " + QuotedIdentifier(index->name) + " ORDER BY " +
+                              g->field + " LIMIT 1";
+    if (sqlite3_prepare_v2(db_, first.c_str(), -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
+    Statement least(raw);
+    if (sqlite3_step(least.get()) != SQLITE_ROW || Text(least.get(), 0) != "text") return std::nullopt;
+    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(least.get(), 1));
+    const std::string_view value(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(least.get(), 1)));
+    // As the dialog writes it: the table, the field and the length as the group text has them.
+    return "SELECT * FROM " + g->table + " WHERE SUBSTR(" + g->field + ",1," + g->lengthText + ")=" +
+           StringLiteral(value) + " ORDER BY " + g->field;
 }
 
 std::optional<std::string> DialogQueryPlanner::Plan(std::string_view sql) const {

@@ -52,6 +52,12 @@ public:
     };
     std::optional<MemberRange> MemberRangeOf(std::string_view sql) const;
 
+    // The member text the dialog sends after a group text, for the group its list begins with:
+    // the table, the field and the length as the group text writes them, and that group's key.
+    // Nothing when sql is not a group text, no index serves its field, or the list begins with
+    // the null group or a blob's, or holds no group.
+    std::optional<std::string> FirstMemberText(std::string_view sql) const;
+
     // True when sql has the shape of one of the dialog's prefix texts (a plain SELECT), whether
     // or not an index serves it. Reads nothing from the database.
     static bool IsPrefixText(std::string_view sql);

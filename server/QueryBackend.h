@@ -5,13 +5,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A result read beside the one asked for: that of the text the client is expected to ask for
+// next, of the same state of the data, to be kept for that request.
+struct FollowingResult {
+    std::string text;  // as the client sends it
+    long count = -1;   // the rows it asks for
+    std::vector<uint8_t> packet;
+    long rows = 0;
+};
+
 struct QueryResult {
     std::vector<uint8_t> packet;  // filled by the Run that returns bytes
     long rows = 0;
+    std::optional<FollowingResult> following;
 };
 
 // Gives the memory the packet is written into: size bytes, valid until Run returns.

@@ -11,6 +11,7 @@
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
+#include "platform/WorkerPool.h"
 #include "server/DialogQueryPlanner.h"
 #include "server/ScanSplitter.h"
 #include "server/SharedMapVfs.h"
@@ -95,6 +96,31 @@ void PlanFromDeclaration(const char* declared, ColumnPlan& plan, int32_t& size) 
         plan.decided = false;
     }
     SetRange(plan);
+}
+
+// The packet's columns of a prepared text, and how each is read.
+void DescribeColumns(sqlite3_stmt* s, std::vector<PacketColumn>& columns, std::vector<ColumnPlan>& plans) {
+    const int count = sqlite3_column_count(s);
+    columns.assign(static_cast<size_t>(count), PacketColumn{});
+    plans.assign(static_cast<size_t>(count), ColumnPlan{});
+    for (int i = 0; i < count; ++i) {
+        PacketColumn& c = columns[static_cast<size_t>(i)];
+        ColumnPlan& plan = plans[static_cast<size_t>(i)];
+        const char* name = sqlite3_column_name(s, i);
+        c.name = name ? name : "";
+        PlanFromDeclaration(sqlite3_column_decltype(s, i), plan, c.size);
+        c.type = plan.type;
+        // A column taken straight from a table is required when it is NOT NULL or the key.
+        const char* table = sqlite3_column_table_name(s, i);
+        const char* origin = sqlite3_column_origin_name(s, i);
+        const char* database = sqlite3_column_database_name(s, i);
+        if (table && origin) {
+            int notNull = 0, primaryKey = 0;
+            if (sqlite3_table_column_metadata(sqlite3_db_handle(s), database, table, origin, nullptr, nullptr, &notNull,
+                                              &primaryKey, nullptr) == SQLITE_OK)
+                c.required = notNull || primaryKey;
+        }
+    }
 }
 
 // Statements run in one read transaction instead of one each: under Wine every transaction of
@@ -344,6 +370,78 @@ size_t ProductDatabase::ReadInParts(std::string_view sql, std::string_view origi
     return splitter_->Read(db_, sql, *table, columns, limit, read);
 }
 
+// The member text of a group list's first group, ready to be read in parts beside the group text.
+struct ProductDatabase::ReadAhead {
+    std::string text;
+    std::vector<PacketColumn> columns;
+    std::vector<ColumnPlan> plans;
+    ScanSplitter::KeyRangeCuts cuts;
+};
+
+std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(std::string_view original) {
+    // The parts' connections must see what this one sees: its read lock holds the file's state
+    // while they take theirs.
+    if (ownChanges_ || sqlite3_get_autocommit(db_)) return std::nullopt;
+    std::optional<std::string> text = planner_.FirstMemberText(original);
+    if (!text || !IsRollbackJournal()) return std::nullopt;
+    std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(*text);
+    std::optional<std::string> planned = planner_.Plan(*text);
+    if (!range || !planned) return std::nullopt;
+    // The columns as the member text's own request would describe them.
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return std::nullopt;
+    }
+    Statement stmt(raw);
+    ReadAhead ahead{*text, {}, {}, {}};
+    DescribeColumns(stmt.get(), ahead.columns, ahead.plans);
+    std::optional<ScanSplitter::KeyRangeCuts> cuts =
+        ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, kRowsPerPartAhead, 1);
+    if (!cuts) return std::nullopt;
+    ahead.cuts = std::move(*cuts);
+    return ahead;
+}
+
+std::optional<FollowingResult> ProductDatabase::ReadFirstMembers(const ReadAhead& ahead) {
+    // Reading ahead is optional: whatever goes wrong here is met again by the request itself.
+    try {
+        FollowingResult following;
+        following.text = ahead.text;
+        size_t parts = 0;
+        std::optional<QueryResult> result = JoinParts(
+            [&](const ScanSplitter::ReadPart& read) {
+                return splitter_->ReadKeyRangeCuts(ahead.cuts, static_cast<int>(ahead.columns.size()), read);
+            },
+            ahead.columns, ahead.plans,
+            [&](size_t size) {
+                following.packet.resize(size);
+                return following.packet.data();
+            },
+            parts);
+        if (!result) return std::nullopt;
+        following.rows = result->rows;
+        return following;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<FollowingResult> ProductDatabase::ReadWithFirstMembers(std::string_view original,
+                                                                     const std::function<void()>& readText) {
+    std::optional<ReadAhead> ahead = PrepareFirstMembers(original);
+    if (!ahead) {
+        readText();
+        return std::nullopt;
+    }
+    std::optional<FollowingResult> following;
+    WorkerPool::Run(2, [&](size_t part) {
+        if (part == 0) readText();
+        else following = ReadFirstMembers(*ahead);
+    });
+    return following;
+}
+
 unsigned int ProductDatabase::PagerVersion() {
     unsigned int version = 0;
     // Changes whenever a transaction of this connection finds the file changed.
@@ -353,11 +451,12 @@ unsigned int ProductDatabase::PagerVersion() {
 
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
     QueryResult result;
-    long rows = Run(sql, maxRows, [&](size_t size) {
-                    result.packet.resize(size);
-                    return result.packet.data();
-                }).rows;
-    result.rows = rows;
+    QueryResult written = Run(sql, maxRows, [&](size_t size) {
+        result.packet.resize(size);
+        return result.packet.data();
+    });
+    result.rows = written.rows;
+    result.following = std::move(written.following);
     return result;
 }
 
@@ -396,26 +495,9 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
         throw Exception("The command text returns no result set");
     }
 
-    std::vector<PacketColumn> columns(static_cast<size_t>(count));
-    std::vector<ColumnPlan> plans(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        PacketColumn& c = columns[static_cast<size_t>(i)];
-        ColumnPlan& plan = plans[static_cast<size_t>(i)];
-        const char* name = sqlite3_column_name(stmt.get(), i);
-        c.name = name ? name : "";
-        PlanFromDeclaration(sqlite3_column_decltype(stmt.get(), i), plan, c.size);
-        c.type = plan.type;
-        // A column taken straight from a table is required when it is NOT NULL or the key.
-        const char* table = sqlite3_column_table_name(stmt.get(), i);
-        const char* origin = sqlite3_column_origin_name(stmt.get(), i);
-        const char* database = sqlite3_column_database_name(stmt.get(), i);
-        if (table && origin) {
-            int notNull = 0, primaryKey = 0;
-            if (sqlite3_table_column_metadata(db_, database, table, origin, nullptr, nullptr, &notNull, &primaryKey,
-                                              nullptr) == SQLITE_OK)
-                c.required = notNull || primaryKey;
-        }
-    }
+    std::vector<PacketColumn> columns;
+    std::vector<ColumnPlan> plans;
+    DescribeColumns(stmt.get(), columns, plans);
 
     partsOfLastRun_ = 1;
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
@@ -432,13 +514,15 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     }
     PacketWriter writer(columns);
     size_t rows = 0;
-    try {
-        rows = ReadRows(stmt.get(), plans, writer, limit);
-    } catch (const ValueOutOfRange& v) {
-        OutOfRange(writer.Columns()[v.column], v.value, v.row);
-    }
-    SetWidthsFromValues(plans, writer);
     QueryResult result;
+    result.following = ReadWithFirstMembers(original, [&] {
+        try {
+            rows = ReadRows(stmt.get(), plans, writer, limit);
+        } catch (const ValueOutOfRange& v) {
+            OutOfRange(writer.Columns()[v.column], v.value, v.row);
+        }
+    });
+    SetWidthsFromValues(plans, writer);
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));
     justRan_ = true;

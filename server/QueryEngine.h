@@ -25,6 +25,12 @@ public:
     // second processor saves on a group of a few thousand rows in the first dialog.
     static constexpr size_t kRowsPerPart = 5000;
     static constexpr size_t kRowsPerKeyPart = 2500;
+    // A first group's members are read beside its group text up to this many rows (a larger
+    // result is not kept for the next request), in parts of this many rows: the group text keeps
+    // this connection busy meanwhile, so parts cost nothing of the request but their
+    // connections' opening, which they share out.
+    static constexpr size_t kMostRowsAhead = 50000;
+    static constexpr size_t kRowsPerPartAhead = 500;
 
     // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
     explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart,
@@ -62,6 +68,15 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    struct ReadAhead;
+    // After a group text the dialog asks for the members of the list's first group. They are
+    // read on a part's connection while this one reads the group text (readText): the result
+    // of that member text, or nothing when it is not read so (not a group text, no index, the
+    // file or the connection not fit for parts, a failure).
+    std::optional<FollowingResult> ReadWithFirstMembers(std::string_view original, const std::function<void()>& readText);
+    std::optional<ReadAhead> PrepareFirstMembers(std::string_view original);
+    std::optional<FollowingResult> ReadFirstMembers(const ReadAhead& ahead);
+
     unsigned int PagerVersion();
     // The file's first 100 bytes and its size; false when they cannot be read or the file is not
     // in rollback-journal mode.

@@ -263,34 +263,46 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
 
 size_t ScanSplitter::ReadKeyRanges(sqlite3* db, const KeyRange& range, int columns, size_t limit,
                                    size_t rowsPerKeyPart, const ReadPart& read) {
+    std::optional<KeyRangeCuts> cuts = CutKeyRange(db, range, limit, rowsPerKeyPart, 2);
+    return cuts ? ReadKeyRangeCuts(*cuts, columns, read) : 0;
+}
+
+std::optional<ScanSplitter::KeyRangeCuts> ScanSplitter::CutKeyRange(sqlite3* db, const KeyRange& range, size_t limit,
+                                                                   size_t rowsPerKeyPart, size_t fewestParts) {
     // The keys of the range, in the field's order, from its index.
-    const std::string table = "main." + QuotedIdentifier(range.table);
-    Statement keys = Prepare(db, "SELECT " + range.field + " FROM " + table + " WHERE " + range.condition +
-                                     " ORDER BY " + range.field);
-    if (!keys) return 0;
+    Statement keys = Prepare(db, "SELECT " + range.field + " FROM main." + QuotedIdentifier(range.table) + " WHERE " +
+                                     range.condition + " ORDER BY " + range.field);
+    if (!keys) return std::nullopt;
     std::vector<std::string> all;
     int rc;
     while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(keys.get(), 0));
         all.emplace_back(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(keys.get(), 0)));
     }
-    const size_t most = std::min(WorkerPool::PartsFor(kMostParts), all.size() / std::max<size_t>(rowsPerKeyPart, 1));
-    if (rc != SQLITE_DONE || most < 2 || all.size() > limit) return 0;
+    fewestParts = std::max<size_t>(fewestParts, 1);
+    const size_t most = std::max(std::min(WorkerPool::PartsFor(kMostParts), all.size() / std::max<size_t>(rowsPerKeyPart, 1)),
+                                 size_t{1});
+    if (rc != SQLITE_DONE || all.empty() || most < fewestParts || all.size() > limit) return std::nullopt;
     // Cuts at the key of every most-th row; a key that is already a cut is not cut at again.
-    std::vector<std::string> cuts = {all.front()};
+    KeyRangeCuts cuts{range, {all.front()}, all.size()};
     for (size_t part = 1; part < most; ++part)
-        if (all[all.size() * part / most] != cuts.back()) cuts.push_back(all[all.size() * part / most]);
-    if (cuts.size() < 2) return 0;
-    const size_t parts = cuts.size();
-    cuts.push_back(all.back());
-    const std::string f = range.field;
-    const std::string select = "SELECT * FROM " + table + " WHERE " + f + " >= ?1 AND " + f;
-    const std::string order = " AND (" + range.filter + ") ORDER BY " + f;
+        if (all[all.size() * part / most] != cuts.keys.back()) cuts.keys.push_back(all[all.size() * part / most]);
+    if (cuts.keys.size() < fewestParts) return std::nullopt;
+    cuts.keys.push_back(all.back());
+    return cuts;
+}
+
+size_t ScanSplitter::ReadKeyRangeCuts(const KeyRangeCuts& cuts, int columns, const ReadPart& read) {
+    const size_t parts = cuts.Parts();
+    const std::string& f = cuts.range.field;
+    const std::string select = "SELECT * FROM main." + QuotedIdentifier(cuts.range.table) + " WHERE " + f + " >= ?1 AND " + f;
+    const std::string order = " AND (" + cuts.range.filter + ") ORDER BY " + f;
     return ReadParts(
         parts, [](size_t) { return true; },
         [&](size_t part, Reader& reader) {
             const bool lastPart = part + 1 == parts;
-            return reader.PrepareBound(select + (lastPart ? " <= ?2" : " < ?2") + order, {cuts[part], cuts[part + 1]}) &&
+            return reader.PrepareBound(select + (lastPart ? " <= ?2" : " < ?2") + order,
+                                       {cuts.keys[part], cuts.keys[part + 1]}) &&
                    sqlite3_column_count(reader.PreparedStatement()) == columns;
         },
         read);

@@ -69,6 +69,22 @@ public:
     size_t ReadKeyRanges(sqlite3* db, const KeyRange& range, int columns, size_t limit, size_t rowsPerKeyPart,
                          const ReadPart& read);
 
+    // The same in two steps, for a range read beside another text of the caller's connection:
+    // the cuts, listed from the index on `db` (which holds a read transaction), at least
+    // `fewestParts` parts (1 or more), nothing when the range holds no row or more than `limit`;
+    // then the reading of the parts, on their connections alone. `db` must hold its read
+    // transaction until the reading has taken its locks; the reading may run on another thread
+    // while `db` reads something else.
+    struct KeyRangeCuts {
+        KeyRange range;
+        std::vector<std::string> keys;  // part i reads from keys[i] to keys[i + 1]
+        size_t rows = 0;
+        size_t Parts() const { return keys.size() - 1; }
+    };
+    static std::optional<KeyRangeCuts> CutKeyRange(sqlite3* db, const KeyRange& range, size_t limit,
+                                                   size_t rowsPerKeyPart, size_t fewestParts);
+    size_t ReadKeyRangeCuts(const KeyRangeCuts& cuts, int columns, const ReadPart& read);
+
 private:
     class Reader;
     // Opens, locks and prepares the parts' connections (beforeLock(part) gives a part's

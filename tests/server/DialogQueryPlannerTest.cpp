@@ -238,6 +238,32 @@ TEST_F(EdgeCases, AViewOrAnUnindexedColumnRunsAsWritten) {
     }
 }
 
+// After a group text the dialog asks for the members of the first group of the list it got:
+// the member text it would write for that group, from SQLite's own answer to the group text.
+// None where the list begins with the null group (or holds none), or no index serves the field.
+TEST_F(EdgeCases, TheFirstMemberTextIsTheDialogsTextForTheFirstGroupOfTheList) {
+    DialogQueryPlanner planner(db.Get(), 1);
+    for (const char* field : {"PROD_ID", "PROD_NAME", "CODE", "QTY", "NOSUCH"}) {
+        for (const char* length : {"1", "2", "+2", "02", "7", "0", "-1"}) {
+            const bool served = (std::string(field) == "PROD_ID" || std::string(field) == "PROD_NAME") && std::stol(length) > 0;
+            for (const char* ending : kEndings) {
+                const std::string group = GroupText(field, length, ending);
+                std::optional<std::string> expected;
+                const Answer list = db.Run(GroupText(field, length, ") ORDER BY 1"));
+                if (served && !list.rows.empty() && list.rows[0][0].type == SQLITE_TEXT)
+                    expected = MemberText(field, length, list.rows[0][0].bytes);
+                EXPECT_EQ(planner.FirstMemberText(group), expected) << group;
+            }
+        }
+    }
+    // The first group's key with a quote in it, and the list of a table with no row.
+    db.Exec("DELETE FROM PRODUCT WHERE PROD_ID < 'A'''");
+    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "2", ")")), MemberText("PROD_ID", "2", "A'"));
+    db.Exec("DELETE FROM PRODUCT");
+    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "1", ") ORDER BY 1")), std::nullopt);
+    EXPECT_EQ(planner.FirstMemberText(MemberText("PROD_ID", "1", "A")), std::nullopt);
+}
+
 // The planner keeps which index serves a field: what it kept must follow the schema, an index
 // dropped or made after the last text, and a temporary table that shadows the product table
 // once the connection says its schema may vary without the main schema cookie changing.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataPacket.h"
 #include "platform/Exception.h"
 #include "server/QueryEngine.h"
 #include "tools/sampledb/SampleDb.h"
@@ -148,6 +149,40 @@ TEST_F(ScanSplit, AMemberTextIsReadInKeyRangesWithTheRowsOfOneKeyInOnePart) {
     EXPECT_TRUE(first.packet == ReadWith(whole, cases[0].sql, 7).packet);
 }
 
+// A group text comes with the result of the member text the dialog sends next, for the first
+// group of the list: the packet that text gives when it is asked for, byte for byte.
+TEST_F(ScanSplit, AGroupTextComesWithTheMembersOfItsFirstGroup) {
+    Exec("UPDATE PRODUCT SET PROD_NAME = 'A''s ' || PROD_NAME WHERE rowid % 4 = 0");  // the first key holds a quote
+    ProductDatabase ahead(path_, kSmallParts, kSmallKeyParts), whole(path_, kNeverSplit, kNeverSplit);
+    struct Case {
+        const char* field;
+        const char* length;
+        const char* ending;
+    };
+    for (Case c : {Case{"PROD_ID", "1", ") ORDER BY 1"}, Case{"PROD_ID", "2", ") Order by 1"}, Case{"PROD_ID", "+1", ")"},
+                   Case{"PROD_NAME", "2", ") ORDER BY 1"}, Case{"PROD_BARCODE", "3", ")"}}) {
+        const std::string f = c.field, n = c.length;
+        const std::string group = "SELECT SUBSTR(" + f + ",1," + n + ") AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(" + f +
+                                  ",1," + n + c.ending;
+        const QueryResult list = ahead.Run(group, -1);
+        EXPECT_TRUE(list.packet == ReadWith(whole, group).packet) << group;
+        ASSERT_TRUE(list.following.has_value()) << group;
+        std::string key(DataPacket::Decode(list.packet).Text(0, 0)), literal;
+        for (char ch : key) literal += ch == '\'' ? "''" : std::string(1, ch);
+        EXPECT_EQ(list.following->text,
+                  "SELECT * FROM PRODUCT WHERE SUBSTR(" + f + ",1," + n + ")='" + literal + "' ORDER BY " + f);
+        EXPECT_EQ(list.following->count, -1);
+        const Read members = ReadWith(whole, list.following->text);
+        EXPECT_GT(members.rows, 0) << list.following->text;
+        EXPECT_EQ(list.following->rows, members.rows) << list.following->text;
+        EXPECT_TRUE(list.following->packet == members.packet) << list.following->text;
+    }
+    // Other texts come alone: a member text, a free one, a group text of a field without an index.
+    for (const char* sql : {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID", "SELECT * FROM PRODUCT",
+                            "SELECT SUBSTR(HI_ITEMID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(HI_ITEMID,1,1) ORDER BY 1"})
+        EXPECT_FALSE(ahead.Run(sql, -1).following.has_value()) << sql;
+}
+
 TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFromTheStart) {
     ProductDatabase split(path_, kSmallParts), whole(path_, kNeverSplit);
     for (const char* sql : {"SELECT * FROM WIDE", "SELECT * FROM WIDE WHERE ID > 1800 AND abs(N) > 0"}) {
@@ -174,6 +209,9 @@ TEST_F(ScanSplit, AFileInWalModeOrAConnectionWithThingsOfItsOwnIsReadWhole) {
     const Read read = ReadWith(db, sql);
     EXPECT_EQ(read.parts, 1u);
     EXPECT_GT(read.rows, 0);
+    // Nor is a group list's first group read beside it.
+    const char group[] = "SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1) ORDER BY 1";
+    EXPECT_FALSE(db.Run(group, -1).following.has_value());
 }
 
 }  // namespace

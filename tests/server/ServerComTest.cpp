@@ -746,6 +746,53 @@ TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
     EXPECT_TRUE(ids().empty());  // product numbers are upper case
 }
 
+// A group list comes with the members of its first group, kept for the member request that
+// follows it: that request gets the rows of the file as it is then, not as the list read them.
+TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
+    if (OverOdbc()) GTEST_SKIP() << "changes a SQLite file of its own";
+    const std::string path = Utf8(folder_->Path() + L"members.db");
+    SampleDbOptions options;
+    options.rows = 3000;
+    MakeSampleDatabase(path, options);
+    WriteSettings("[Server]\r\nDatabase=members.db\r\n");
+    const std::wstring group = L"SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1) ORDER BY 1";
+    auto members = [&](IAppServer* server) {
+        RecordsCall list = Open(server, L"DataSetProvider2", group);
+        EXPECT_EQ(list.hr, S_OK) << Utf8(LastErrorDescription(server));
+        if (FAILED(list.hr)) return std::string();
+        const std::string key(DataPacket::Decode(list.Bytes()).Text(0, 0));
+        RecordsCall call = Open(server, L"DataSetProvider1",
+                                L"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='" + Wide(key) + L"' ORDER BY PROD_ID");
+        EXPECT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server));
+        if (FAILED(call.hr)) return std::string();
+        DataPacket p = DataPacket::Decode(call.Bytes());
+        EXPECT_EQ(call.recsOut, long(p.RowCount()));
+        std::string rows;
+        constexpr size_t kName = 3;  // PROD_ID, PROD_ID2, PROD_BARCODE, PROD_NAME
+        for (size_t r = 0; r < p.RowCount(); ++r) rows += std::string(p.Text(r, 0)) + "=" + std::string(p.Text(r, kName)) + ";";
+        return rows;
+    };
+    ComPtr<IAppServer> reference = NewServer();
+    const std::string before = members(reference.Get());
+    ASSERT_FALSE(before.empty());
+
+    // A commit of another connection between the group list and its member request.
+    ComPtr<IAppServer> server = NewServer();
+    RecordsCall list = Open(server.Get(), L"DataSetProvider2", group);
+    ASSERT_EQ(list.hr, S_OK);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string first = before.substr(0, before.find('='));
+    EXPECT_EQ(sqlite3_exec(writer, ("UPDATE PRODUCT SET PROD_NAME = 'changed' WHERE PROD_ID = '" + first + "'").c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(writer);
+    const std::string after = members(server.Get());
+    EXPECT_EQ(after.substr(0, first.size() + 9), first + "=changed;");
+    EXPECT_EQ(after.substr(after.find(';')), before.substr(before.find(';')));
+    EXPECT_EQ(members(NewServer().Get()), after);  // and a later object reads them so too
+}
+
 // Server objects one after another on one file, as a host opens the dialog again and again: a
 // result one of them read answers the next only while the file is as it was.
 TEST_F(ServerTest, ALaterServerObjectGetsTheRowsOfTheFileAsItIsNow) {
