@@ -23,9 +23,12 @@ constexpr const char* kReaderPragmas =
 // long; a writer's longer hold makes the text read whole.
 constexpr int kLockWaitMs = 20;
 
-// 1.2 MB of small allocations a connection keeps for itself (SQLite's default: 120 KB).
+// 360 KB of small allocations a connection keeps for itself (SQLite's default: 120 KB). The
+// prepares of eight parts of a 59-column text take as long with it as with 1.2 MB (0.5 ms), and
+// the connection opens 1 ms sooner: SQLite writes to every slot as it sets them up, and under
+// Wine every page touched for the first time costs a fault of a few microseconds.
 constexpr int kLookasideSlot = 1200;
-constexpr int kLookasideSlots = 1000;
+constexpr int kLookasideSlots = 300;
 
 struct StatementCloser {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
