@@ -274,10 +274,12 @@ std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitt
 
 }  // namespace
 
-ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart, size_t rowsPerKeyPart)
+ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart, size_t rowsPerKeyPart,
+                                 size_t rowsPerPartAhead)
     : path_(utf8Path),
       splitter_(std::make_unique<ScanSplitter>(utf8Path, SharedMapVfs::Name(), rowsPerPart)),
-      rowsPerKeyPart_(rowsPerKeyPart) {
+      rowsPerKeyPart_(rowsPerKeyPart),
+      rowsPerPartAhead_(std::max<size_t>(rowsPerPartAhead, 1)) {
     auto fail = [&](const std::string& reason) -> Exception {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
@@ -397,8 +399,10 @@ std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(s
     ReadAhead ahead{*text, {}, {}, {}};
     DescribeColumns(stmt.get(), ahead.columns, ahead.plans);
     std::optional<ScanSplitter::KeyRangeCuts> cuts =
-        ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, kRowsPerPartAhead, 1);
-    if (!cuts) return std::nullopt;
+        ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, rowsPerPartAhead_, 1);
+    // A few hundred rows are read on this connection in a few milliseconds, no more than a
+    // part's connection takes to open.
+    if (!cuts || cuts->rows < rowsPerPartAhead_) return std::nullopt;
     ahead.cuts = std::move(*cuts);
     return ahead;
 }

@@ -25,16 +25,17 @@ public:
     // second processor saves on a group of a few thousand rows in the first dialog.
     static constexpr size_t kRowsPerPart = 5000;
     static constexpr size_t kRowsPerKeyPart = 2500;
-    // A first group's members are read beside its group text up to this many rows (a larger
-    // result is not kept for the next request), in parts of this many rows: the group text keeps
-    // this connection busy meanwhile, so parts cost nothing of the request but their
-    // connections' opening, which they share out.
+    // A first group's members are read beside its group text from one part's rows up to this
+    // many rows (a larger result is not worth keeping for the next request), in parts of this
+    // many rows: the group text keeps this connection busy meanwhile, so more parts cost the
+    // request nothing but their connections' opening, which happens at once. More than four
+    // parts read no faster the first time, when every page read is touched for the first time.
     static constexpr size_t kMostRowsAhead = 50000;
     static constexpr size_t kRowsPerPartAhead = 500;
 
     // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
     explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart,
-                             size_t rowsPerKeyPart = kRowsPerKeyPart);
+                             size_t rowsPerKeyPart = kRowsPerKeyPart, size_t rowsPerPartAhead = kRowsPerPartAhead);
     ~ProductDatabase() override;
     ProductDatabase(const ProductDatabase&) = delete;
     ProductDatabase& operator=(const ProductDatabase&) = delete;
@@ -93,6 +94,7 @@ private:
     DialogQueryPlanner planner_{nullptr};  // kept with the connection: it keeps what it looked up
     std::unique_ptr<ScanSplitter> splitter_;  // its connections are kept with this one
     size_t rowsPerKeyPart_;
+    size_t rowsPerPartAhead_;
     size_t partsOfLastRun_ = 1;
     int64_t dataVersion_ = -1;
     uint64_t contentVersion_ = 0;

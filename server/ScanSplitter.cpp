@@ -278,7 +278,7 @@ std::optional<ScanSplitter::KeyRangeCuts> ScanSplitter::CutKeyRange(sqlite3* db,
     if (!keys) return std::nullopt;
     std::vector<std::string> all;
     int rc;
-    while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW && all.size() <= limit) {
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(keys.get(), 0));
         all.emplace_back(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(keys.get(), 0)));
     }

@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t kSmallParts = 100;  // the test's tables have a few thousand rows
 constexpr size_t kSmallKeyParts = 20;
+constexpr size_t kSmallPartsAhead = 3;  // the first groups of the test's lists hold a few rows
 constexpr size_t kNeverSplit = std::numeric_limits<size_t>::max();
 
 class ScanSplit : public ::testing::Test {
@@ -153,7 +154,7 @@ TEST_F(ScanSplit, AMemberTextIsReadInKeyRangesWithTheRowsOfOneKeyInOnePart) {
 // group of the list: the packet that text gives when it is asked for, byte for byte.
 TEST_F(ScanSplit, AGroupTextComesWithTheMembersOfItsFirstGroup) {
     Exec("UPDATE PRODUCT SET PROD_NAME = 'A''s ' || PROD_NAME WHERE rowid % 4 = 0");  // the first key holds a quote
-    ProductDatabase ahead(path_, kSmallParts, kSmallKeyParts), whole(path_, kNeverSplit, kNeverSplit);
+    ProductDatabase ahead(path_, kSmallParts, kSmallKeyParts, kSmallPartsAhead), whole(path_, kNeverSplit, kNeverSplit);
     struct Case {
         const char* field;
         const char* length;
@@ -181,6 +182,10 @@ TEST_F(ScanSplit, AGroupTextComesWithTheMembersOfItsFirstGroup) {
     for (const char* sql : {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID", "SELECT * FROM PRODUCT",
                             "SELECT SUBSTR(HI_ITEMID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(HI_ITEMID,1,1) ORDER BY 1"})
         EXPECT_FALSE(ahead.Run(sql, -1).following.has_value()) << sql;
+    // So does a list whose first group has fewer rows than a part: they are read soon enough.
+    ProductDatabase large(path_, kSmallParts, kSmallKeyParts, 1000);
+    EXPECT_FALSE(large.Run("SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1)", -1)
+                     .following.has_value());
 }
 
 TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFromTheStart) {

@@ -754,6 +754,14 @@ TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
     SampleDbOptions options;
     options.rows = 3000;
     MakeSampleDatabase(path, options);
+    {
+        // A first group of more rows than the server reads on its own connection while it waits.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE PRODUCT SET PROD_ID = '0' || PROD_ID WHERE rowid % 4 = 0", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
     WriteSettings("[Server]\r\nDatabase=members.db\r\n");
     const std::wstring group = L"SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1) ORDER BY 1";
     auto members = [&](IAppServer* server) {
@@ -774,7 +782,7 @@ TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
     };
     ComPtr<IAppServer> reference = NewServer();
     const std::string before = members(reference.Get());
-    ASSERT_FALSE(before.empty());
+    ASSERT_GT(std::count(before.begin(), before.end(), ';'), 700);
 
     // A commit of another connection between the group list and its member request.
     ComPtr<IAppServer> server = NewServer();
