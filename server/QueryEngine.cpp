@@ -400,9 +400,9 @@ std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(s
     DescribeColumns(stmt.get(), ahead.columns, ahead.plans);
     std::optional<ScanSplitter::KeyRangeCuts> cuts =
         ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, rowsPerPartAhead_, 1);
-    // A few hundred rows are read on this connection in a few milliseconds, no more than a
-    // part's connection takes to open.
-    if (!cuts || cuts->rows < rowsPerPartAhead_) return std::nullopt;
+    // Fewer than two parts' rows are read on this connection in a few milliseconds, no more
+    // than the parts' connections take to open the first time.
+    if (!cuts || cuts->rows < 2 * rowsPerPartAhead_) return std::nullopt;
     ahead.cuts = std::move(*cuts);
     return ahead;
 }

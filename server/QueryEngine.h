@@ -25,7 +25,7 @@ public:
     // second processor saves on a group of a few thousand rows in the first dialog.
     static constexpr size_t kRowsPerPart = 5000;
     static constexpr size_t kRowsPerKeyPart = 2500;
-    // A first group's members are read beside its group text from one part's rows up to this
+    // A first group's members are read beside its group text from two parts' rows up to this
     // many rows (a larger result is not worth keeping for the next request), in parts of this
     // many rows: the group text keeps this connection busy meanwhile, so more parts cost the
     // request nothing but their connections' opening, which happens at once. More than four

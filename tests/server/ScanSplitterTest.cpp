@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kSmallParts = 100;  // the test's tables have a few thousand rows
 constexpr size_t kSmallKeyParts = 20;
-constexpr size_t kSmallPartsAhead = 3;  // the first groups of the test's lists hold a few rows
+constexpr size_t kSmallPartsAhead = 2;  // the first groups of the test's lists hold a few rows
 constexpr size_t kNeverSplit = std::numeric_limits<size_t>::max();
 
 class ScanSplit : public ::testing::Test {
@@ -182,8 +182,8 @@ TEST_F(ScanSplit, AGroupTextComesWithTheMembersOfItsFirstGroup) {
     for (const char* sql : {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID", "SELECT * FROM PRODUCT",
                             "SELECT SUBSTR(HI_ITEMID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(HI_ITEMID,1,1) ORDER BY 1"})
         EXPECT_FALSE(ahead.Run(sql, -1).following.has_value()) << sql;
-    // So does a list whose first group has fewer rows than a part: they are read soon enough.
-    ProductDatabase large(path_, kSmallParts, kSmallKeyParts, 1000);
+    // So does a list whose first group has fewer rows than two parts: they are read soon enough.
+    ProductDatabase large(path_, kSmallParts, kSmallKeyParts, 500);
     EXPECT_FALSE(large.Run("SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1)", -1)
                      .following.has_value());
 }

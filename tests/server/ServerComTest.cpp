@@ -758,7 +758,7 @@ TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
         // A first group of more rows than the server reads on its own connection while it waits.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE PRODUCT SET PROD_ID = '0' || PROD_ID WHERE rowid % 4 = 0", nullptr, nullptr, nullptr),
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE PRODUCT SET PROD_ID = '0' || PROD_ID WHERE rowid % 2 = 0", nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
@@ -782,7 +782,7 @@ TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
     };
     ComPtr<IAppServer> reference = NewServer();
     const std::string before = members(reference.Get());
-    ASSERT_GT(std::count(before.begin(), before.end(), ';'), 700);
+    ASSERT_GT(std::count(before.begin(), before.end(), ';'), 1200);
 
     // A commit of another connection between the group list and its member request.
     ComPtr<IAppServer> server = NewServer();
