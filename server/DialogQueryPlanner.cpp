@@ -142,16 +142,6 @@ std::optional<GroupText> ReadGroupText(std::string_view sql) {
     return g;
 }
 
-// A value as an SQL string literal: in single quotes, a quote doubled.
-std::string StringLiteral(std::string_view value) {
-    std::string sql = "'";
-    for (char c : value) {
-        if (c == '\'') sql += '\'';
-        sql += c;
-    }
-    return sql + "'";
-}
-
 std::string MemberFilter(const MemberText& m) { return "SUBSTR(" + m.field + ",1," + m.lengthText + ")=" + m.keySql; }
 
 // Characters as SQLite's SUBSTR counts them: a lead byte and the continuation bytes after it.

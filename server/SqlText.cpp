@@ -213,11 +213,20 @@ std::string EscapeLogField(std::string_view text) {
     return out;
 }
 
-std::string QuotedIdentifier(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
+namespace {
+
+// text between two quote characters, each one inside doubled.
+std::string Quoted(std::string_view text, char quote) {
+    std::string out(1, quote);
+    for (char c : text) {
+        if (c == quote) out += quote;
         out += c;
     }
-    return out + "\"";
+    return out + quote;
 }
+
+}  // namespace
+
+std::string QuotedIdentifier(std::string_view name) { return Quoted(name, '"'); }
+
+std::string StringLiteral(std::string_view value) { return Quoted(value, '\''); }

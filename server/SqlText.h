@@ -17,5 +17,8 @@ bool IsBlankSql(std::string_view sql);
 // An identifier in double quotes, as SQLite reads it whatever it holds (a quote doubled).
 std::string QuotedIdentifier(std::string_view name);
 
+// A value as an SQL string literal: in single quotes, a quote doubled.
+std::string StringLiteral(std::string_view value);
+
 // A log field: backslash as \\, CR as \r, LF as \n, TAB as \t; everything else as it is.
 std::string EscapeLogField(std::string_view text);
