@@ -387,23 +387,23 @@ std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(s
     std::optional<std::string> text = planner_.FirstMemberText(original);
     if (!text || !IsRollbackJournal()) return std::nullopt;
     std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(*text);
-    std::optional<std::string> planned = planner_.Plan(*text);
-    if (!range || !planned) return std::nullopt;
-    // The columns as the member text's own request would describe them.
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return std::nullopt;
-    }
-    Statement stmt(raw);
-    ReadAhead ahead{*text, {}, {}, {}};
-    DescribeColumns(stmt.get(), ahead.columns, ahead.plans);
+    if (!range) return std::nullopt;
     std::optional<ScanSplitter::KeyRangeCuts> cuts =
         ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, rowsPerPartAhead_, 1);
     // Fewer than two parts' rows are read on this connection in a few milliseconds, no more
     // than the parts' connections take to open the first time.
     if (!cuts || cuts->rows < 2 * rowsPerPartAhead_) return std::nullopt;
-    ahead.cuts = std::move(*cuts);
+    // The columns as the member text's own request would describe them.
+    std::optional<std::string> planned = planner_.Plan(*text);
+    sqlite3_stmt* raw = nullptr;
+    if (!planned ||
+        sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return std::nullopt;
+    }
+    Statement stmt(raw);
+    ReadAhead ahead{*text, {}, {}, std::move(*cuts)};
+    DescribeColumns(stmt.get(), ahead.columns, ahead.plans);
     return ahead;
 }
 
