@@ -7,7 +7,7 @@
 #include "server/SqlText.h"
 
 void RequestLog::Write(const SYSTEMTIME& at, std::wstring_view provider, long count, long options,
-                       std::wstring_view command, std::string_view outcome, double milliseconds) const {
+                       std::wstring_view command, std::string_view outcome, double milliseconds) {
     if (path_.empty()) return;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u", at.wYear, at.wMonth, at.wDay, at.wHour,
@@ -28,10 +28,13 @@ void RequestLog::Write(const SYSTEMTIME& at, std::wstring_view provider, long co
     line += '\t';
     line += elapsed;
     line += "\r\n";
-    // Opened for each line, appending, shared: several servers may log to one file.
-    UniqueHandle file(::CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+    // Appending, shared: several servers may log to one file, each line written at its end in one
+    // piece. Others may read it, and rename or delete it (a log turned over) meanwhile.
+    if (!file_)
+        file_.reset(::CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) return;
     DWORD written = 0;
-    ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (!::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+        file_.reset();  // tried afresh with the next line
 }

@@ -690,6 +690,41 @@ TEST_F(ServerTest, TheLogShowsEachRequestAndReset) {
     EXPECT_EQ(lines.back().substr(0, 10), today);
 }
 
+// Server objects alive at once log to one file, line by line in the order of their requests;
+// the file can be turned over (renamed away) while they are open, and a later object starts a
+// new one.
+TEST_F(ServerTest, ServerObjectsShareTheLogAndItCanBeTurnedOver) {
+    const std::wstring log = folder_->Path() + L"shared.log", old = folder_->Path() + L"shared.old.log";
+    WriteSettings(BackendSettings("shared.log"));
+    auto commands = [](const std::wstring& path) {
+        std::vector<std::string> found;
+        std::istringstream in(ReadTextFile(path));
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            found.push_back(fields.size() > 4 ? fields[4] : "?");
+        }
+        return found;
+    };
+    ComPtr<IAppServer> a = NewServer(), b = NewServer();
+    ASSERT_EQ(Open(a.Get(), L"DataSetProvider1", L"SELECT 1").hr, S_OK);
+    ASSERT_EQ(Open(b.Get(), L"DataSetProvider1", L"SELECT 2").hr, S_OK);
+    ASSERT_EQ(Open(a.Get(), L"DataSetProvider1", L"SELECT 3").hr, S_OK);
+    EXPECT_EQ(commands(log), (std::vector<std::string>{"SELECT 1", "SELECT 2", "SELECT 3"}));
+    ASSERT_TRUE(::MoveFileW(log.c_str(), old.c_str()));
+    b.Reset();
+    ComPtr<IAppServer> c = NewServer();
+    ASSERT_EQ(Open(c.Get(), L"DataSetProvider1", L"SELECT 4").hr, S_OK);
+    ASSERT_EQ(Open(a.Get(), L"DataSetProvider1", L"SELECT 5").hr, S_OK);  // still the file it opened
+    EXPECT_EQ(commands(log), (std::vector<std::string>{"SELECT 4"}));
+    EXPECT_EQ(commands(old), (std::vector<std::string>{"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 5"}));
+    a.Reset();
+    c.Reset();
+    EXPECT_TRUE(::DeleteFileW(old.c_str()));
+    EXPECT_TRUE(::DeleteFileW(log.c_str()));
+}
+
 TEST_F(ServerTest, ObjectsAreIndependentAndReleased) {
     ComPtr<IAppServer> a = NewServer();
     ComPtr<IAppServer> b = NewServer();
