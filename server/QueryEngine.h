@@ -71,9 +71,10 @@ public:
 private:
     struct ReadAhead;
     // After a group text the dialog asks for the members of the list's first group. They are
-    // read on a part's connection while this one reads the group text (readText): the result
-    // of that member text, or nothing when it is not read so (not a group text, no index, the
-    // file or the connection not fit for parts, a failure).
+    // read on the parts' connections while this one reads the group text (readText): the result
+    // of that member text, or nothing when it is not read so (not a group text, no index, a
+    // first group of fewer than two parts' rows, the file or the connection not fit for parts,
+    // a failure).
     std::optional<FollowingResult> ReadWithFirstMembers(std::string_view original, const std::function<void()>& readText);
     std::optional<ReadAhead> PrepareFirstMembers(std::string_view original);
     std::optional<FollowingResult> ReadFirstMembers(const ReadAhead& ahead);
