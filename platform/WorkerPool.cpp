@@ -193,6 +193,48 @@ void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
     call.RethrowFailure();
 }
 
+struct WorkerPool::Background::State {
+    std::function<void(size_t)> part;
+    Call call{part, 1};
+    bool queued = false;  // else it runs in Wait
+};
+
+WorkerPool::Background WorkerPool::Start(std::function<void()> work) {
+    Background started;
+    started.state_ = std::make_unique<Background::State>();
+    started.state_->part = [work = std::move(work)](size_t) { work(); };
+    if (auto* pool = Threads()) {
+        ::EnterCriticalSection(&pool->lock);
+        started.state_->queued = pool->Queue(started.state_->call, 0, 1) == 1;
+        ::LeaveCriticalSection(&pool->lock);
+        if (started.state_->queued) ::ReleaseSemaphore(pool->wake, 1, nullptr);
+    }
+    return started;
+}
+
+void WorkerPool::Background::Wait() {
+    if (!state_) return;
+    Call& call = state_->call;
+    // Not begun: taken back from the queue and run here (with no pool it was never queued).
+    bool runHere = !state_->queued;
+    if (auto* pool = state_->queued ? Threads() : nullptr) {
+        ::EnterCriticalSection(&pool->lock);
+        for (auto at = pool->queue.begin(); at != pool->queue.end(); ++at)
+            if (at->call == &call) {
+                pool->queue.erase(at);
+                runHere = true;
+                break;
+            }
+        ::LeaveCriticalSection(&pool->lock);
+    }
+    if (runHere) call.RunPart(0);
+    for (unsigned spins = 0; call.remaining.load(std::memory_order_acquire) != 0; ++spins) {
+        if (spins < 4096) YieldProcessor();
+        else ::Sleep(0);
+    }
+    state_.reset();
+}
+
 size_t WorkerPool::PartsFor(size_t most) {
     DWORD_PTR process = 0, system = 0;
     size_t n = 0;
@@ -221,8 +263,46 @@ void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
     call.RethrowFailure();
 }
 
+struct WorkerPool::Background::State {
+    std::function<void(size_t)> part;
+    Call call{part, 1};
+    std::thread thread;
+};
+
+WorkerPool::Background WorkerPool::Start(std::function<void()> work) {
+    Background started;
+    started.state_ = std::make_unique<Background::State>();
+    Background::State& state = *started.state_;
+    state.part = [work = std::move(work)](size_t) { work(); };
+    try {
+        state.thread = std::thread([&state] { state.call.RunPart(0); });
+    } catch (...) {  // no thread: the work runs in Wait
+    }
+    return started;
+}
+
+void WorkerPool::Background::Wait() {
+    if (!state_) return;
+    if (state_->thread.joinable()) state_->thread.join();
+    else state_->call.RunPart(0);
+    state_.reset();
+}
+
 size_t WorkerPool::PartsFor(size_t most) {
     const size_t n = std::thread::hardware_concurrency();
     return std::clamp<size_t>(n, 1, std::max<size_t>(most, 1));
 }
 #endif
+
+WorkerPool::Background::Background() = default;
+WorkerPool::Background::Background(Background&&) noexcept = default;
+
+WorkerPool::Background& WorkerPool::Background::operator=(Background&& other) noexcept {
+    if (this != &other) {
+        Wait();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+WorkerPool::Background::~Background() { Wait(); }

@@ -9,10 +9,31 @@
 // Natively (the tests under AddressSanitizer) each call starts its threads afresh.
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 // One pool per module it is linked into; its calls are safe from any thread.
 class WorkerPool {
 public:
+    // Work begun on one of the pool's threads while its starter goes on. Wait (or the end of
+    // the object) returns once it has ended; work no thread has begun yet runs in Wait, on the
+    // waiting thread. What the work throws is dropped: it is work the starter does not need.
+    class Background {
+    public:
+        Background();
+        Background(Background&&) noexcept;
+        Background& operator=(Background&&) noexcept;
+        ~Background();
+        void Wait();
+        explicit operator bool() const { return state_ != nullptr; }
+
+        struct State;
+
+    private:
+        friend class WorkerPool;
+        std::unique_ptr<State> state_;
+    };
+    static Background Start(std::function<void()> work);
+
     // Runs part(0) .. part(parts - 1), part 0 on the calling thread, the others on the pool's
     // threads, and returns once all of them have ended; throws what a part threw (the first).
     // Parts that find no thread run on the calling thread: the call never fails for want of one.

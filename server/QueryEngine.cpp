@@ -299,6 +299,9 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart
         throw fail(reason);
     }
     planner_ = DialogQueryPlanner(db_);
+    // The dialog's first group list reads its first group's members on parts' connections: they
+    // open meanwhile, while this connection answers the first requests (the probe, the reset).
+    if (IsRollbackJournal()) splitter_->OpenInBackground(kPartsOpenedAhead);
 }
 
 ProductDatabase::~ProductDatabase() {

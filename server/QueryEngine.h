@@ -32,6 +32,10 @@ public:
     // parts read no faster the first time, when every page read is touched for the first time.
     static constexpr size_t kMostRowsAhead = 50000;
     static constexpr size_t kRowsPerPartAhead = 500;
+    // Parts' connections opened in the background as the file is opened: those of the first
+    // group's members at 150,000 products. Opened when a text needs them they cost that text
+    // 4-6 ms under Wine.
+    static constexpr size_t kPartsOpenedAhead = 4;
 
     // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
     explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart,

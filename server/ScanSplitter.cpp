@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "platform/WorkerPool.h"
@@ -13,10 +14,12 @@
 namespace {
 
 // As the caller's connection: mapped reads (under Wine every page read through the file layer is
-// a wineserver round trip) and temporary things in memory.
+// a wineserver round trip) and temporary things in memory. Neither reads the schema, so opening
+// takes no lock of the file (it may happen while the caller's connection takes its own: under
+// Windows two connections that lock at once refuse each other). A part reads its range once, so
+// the page cache keeps its default size.
 constexpr const char* kReaderPragmas =
     "PRAGMA mmap_size=1073741824;"
-    "PRAGMA cache_size=-16384;"
     "PRAGMA temp_store=MEMORY;";
 
 // A lock another process holds for a moment (its own reader taking its lock) is waited for this
@@ -150,7 +153,7 @@ public:
 
     bool Open(const std::string& path, const char* vfs) {
         if (db_) return true;
-        // The wait first: the pragmas read the schema, and readers opened at once lock at once.
+        // The wait first, for the lock each reader takes later in turn (BeginRead).
         // Room of its own for what a statement allocates while it is prepared: several
         // connections preparing at once through the process heap wait for its lock in turn
         // (measured, eight parts of a 59-column text: 7 ms for the prepares, 0.4 with it).
@@ -229,7 +232,19 @@ private:
 ScanSplitter::ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart)
     : path_(std::move(path)), vfs_(vfs), rowsPerPart_(std::max<size_t>(rowsPerPart, 1)) {}
 
-ScanSplitter::~ScanSplitter() = default;
+ScanSplitter::~ScanSplitter() { opening_.Wait(); }
+
+void ScanSplitter::OpenInBackground(size_t parts) {
+    parts = std::min(parts, kMostParts);
+    for (size_t part = 0; part < parts; ++part) ReaderFor(part);
+    try {
+        opening_ = WorkerPool::Start([this, parts] {
+            WorkerPool::Run(parts, [this](size_t part) { readers_[part]->Open(path_, vfs_); });
+        });
+    } catch (const std::bad_alloc&) {
+        // They open when a text needs them.
+    }
+}
 
 ScanSplitter::Reader& ScanSplitter::ReaderFor(size_t part) {
     while (readers_.size() <= part) readers_.push_back(std::make_unique<Reader>());
@@ -313,6 +328,7 @@ size_t ScanSplitter::ReadKeyRangeCuts(const KeyRangeCuts& cuts, int columns, con
 
 size_t ScanSplitter::ReadParts(size_t parts, const std::function<bool(size_t)>& beforeLock,
                                const std::function<bool(size_t, Reader&)>& prepare, const ReadPart& read) {
+    opening_.Wait();  // the connections opened in the background, before any is touched here
     std::vector<Reader*> readers;
     for (size_t part = 0; part < parts; ++part) readers.push_back(&ReaderFor(part));
     struct EndReads {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WorkerPool.h"
 #include "server/DialogQueryPlanner.h"
 
 struct sqlite3;
@@ -40,6 +41,11 @@ public:
     ~ScanSplitter();
     ScanSplitter(const ScanSplitter&) = delete;
     ScanSplitter& operator=(const ScanSplitter&) = delete;
+
+    // Opens the connections of the first `parts` parts on the pool's threads while the caller
+    // goes on; they take no lock of the file. A text read in parts finds them open (it waits for
+    // the opening first).
+    void OpenInBackground(size_t parts);
 
     // The table sql reads in one pass in rowid order, as above, or nothing. `db` is the caller's
     // connection, sql a text it prepared without error.
@@ -98,4 +104,5 @@ private:
     const char* vfs_;
     size_t rowsPerPart_;
     std::vector<std::unique_ptr<Reader>> readers_;  // kept with the caller's connection
+    WorkerPool::Background opening_;                 // of readers_, none added meanwhile
 };

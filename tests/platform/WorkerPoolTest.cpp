@@ -84,3 +84,35 @@ TEST(WorkerPool, ACallInsideAPartEnds) {
     EXPECT_GE(WorkerPool::PartsFor(4), 1u);
     EXPECT_LE(WorkerPool::PartsFor(4), 4u);
 }
+
+// Work started in the background runs once, beside its starter, and has ended when Wait (or the
+// end of its object) returns; a throw in it is dropped, and many at once all end.
+TEST(WorkerPool, BackgroundWorkRunsBesideItsStarterAndHasEndedAfterWait) {
+    std::atomic<bool> release{false};
+    std::atomic<int> ran{0};
+    WorkerPool::Background work = WorkerPool::Start([&] {
+        while (!release.load()) {
+        }
+        ran.fetch_add(1);
+    });
+    EXPECT_TRUE(static_cast<bool>(work));
+    // The starter goes on while the work waits for it (a work run in place would never end).
+    release.store(true);
+    work.Wait();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_FALSE(static_cast<bool>(work));
+    work.Wait();  // a second wait has nothing to wait for
+
+    {
+        WorkerPool::Background thrown = WorkerPool::Start([] { throw std::runtime_error("dropped"); });
+    }  // its end waits for it, and the throw goes nowhere
+
+    std::atomic<int> ended{0};
+    {
+        std::vector<WorkerPool::Background> many;
+        for (int i = 0; i < 20; ++i)
+            many.push_back(WorkerPool::Start([&] { WorkerPool::Run(3, [&](size_t) { ended.fetch_add(1); }); }));
+    }
+    EXPECT_EQ(ended.load(), 60);
+    EXPECT_TRUE(EachPartRanOnce(5));  // the pool goes on
+}
