@@ -93,11 +93,13 @@ struct State {
         return true;
     }
 
-    // The call's jobs that no thread has begun, taken back by its caller (out has room).
-    void TakeBack(const Call& call, std::vector<Job>& out) {
+    // The call's jobs that no thread has begun, taken back by its caller: take(job) for each
+    // (it must not throw).
+    template <typename Take>
+    void TakeBack(const Call& call, Take&& take) {
         for (auto at = queue.begin(); at != queue.end();) {
             if (at->call == &call) {
-                out.push_back(*at);
+                take(*at);
                 at = queue.erase(at);
             } else {
                 ++at;
@@ -164,6 +166,19 @@ struct StateOwner {
 
 }  // namespace
 
+namespace {
+
+// Returns once every part of the call that a thread began has ended: a few microseconds to a
+// few milliseconds, spent spinning and then yielding.
+void AwaitEnd(const Call& call) {
+    for (unsigned spins = 0; call.remaining.load(std::memory_order_acquire) != 0; ++spins) {
+        if (spins < 4096) YieldProcessor();
+        else ::Sleep(0);
+    }
+}
+
+}  // namespace
+
 void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
     if (parts == 0) return;
     Call call(part, parts);
@@ -182,14 +197,11 @@ void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
     // Parts no thread has begun yet are the caller's too: the call ends even without threads.
     if (state) {
         ::EnterCriticalSection(&state->lock);
-        state->TakeBack(call, mine);
+        state->TakeBack(call, [&](const Job& job) { mine.push_back(job); });  // room reserved
         ::LeaveCriticalSection(&state->lock);
     }
     for (const Job& job : mine) call.RunPart(job.index);
-    for (unsigned spins = 0; call.remaining.load(std::memory_order_acquire) != 0; ++spins) {
-        if (spins < 4096) YieldProcessor();
-        else ::Sleep(0);
-    }
+    AwaitEnd(call);
     call.RethrowFailure();
 }
 
@@ -219,19 +231,11 @@ void WorkerPool::Background::Wait() {
     bool runHere = !state_->queued;
     if (auto* pool = state_->queued ? Threads() : nullptr) {
         ::EnterCriticalSection(&pool->lock);
-        for (auto at = pool->queue.begin(); at != pool->queue.end(); ++at)
-            if (at->call == &call) {
-                pool->queue.erase(at);
-                runHere = true;
-                break;
-            }
+        pool->TakeBack(call, [&](const Job&) { runHere = true; });
         ::LeaveCriticalSection(&pool->lock);
     }
     if (runHere) call.RunPart(0);
-    for (unsigned spins = 0; call.remaining.load(std::memory_order_acquire) != 0; ++spins) {
-        if (spins < 4096) YieldProcessor();
-        else ::Sleep(0);
-    }
+    AwaitEnd(call);
     state_.reset();
 }
 

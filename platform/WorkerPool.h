@@ -26,10 +26,9 @@ public:
         void Wait();
         explicit operator bool() const { return state_ != nullptr; }
 
-        struct State;
-
     private:
         friend class WorkerPool;
+        struct State;
         std::unique_ptr<State> state_;
     };
     static Background Start(std::function<void()> work);
