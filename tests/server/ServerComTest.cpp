@@ -83,6 +83,17 @@ protected:
         return text;
     }
 
+    // A sample database of `rows` rows of the test's own in this folder, named `name`, which the
+    // server objects made next read (SQLite only): its path.
+    static std::string OwnDatabase(const std::string& name, int rows) {
+        const std::string path = Utf8(folder_->Path()) + name;
+        SampleDbOptions options;
+        options.rows = rows;
+        MakeSampleDatabase(path, options);
+        WriteSettings("[Server]\r\nDatabase=" + name + "\r\n");
+        return path;
+    }
+
     // A new server object, created by COM through the registered class object.
     static ComPtr<IAppServer> NewServer() {
         ComPtr<IAppServer> server;
@@ -739,11 +750,7 @@ TEST_F(ServerTest, ObjectsAreIndependentAndReleased) {
 
 TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
     if (OverOdbc()) GTEST_SKIP() << "changes a SQLite file of its own";
-    const std::string path = Utf8(folder_->Path() + L"changing.db");
-    SampleDbOptions options;
-    options.rows = 60;
-    MakeSampleDatabase(path, options);
-    WriteSettings("[Server]\r\nDatabase=changing.db\r\n");
+    const std::string path = OwnDatabase("changing.db", 60);
     ComPtr<IAppServer> server = NewServer();
     const std::wstring text = L"SELECT PROD_ID, PROD_NAME FROM PRODUCT WHERE PROD_ID LIKE 'a%' ORDER BY PROD_ID";
     auto ids = [&] {
@@ -785,10 +792,7 @@ TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
 // follows it: that request gets the rows of the file as it is then, not as the list read them.
 TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
     if (OverOdbc()) GTEST_SKIP() << "changes a SQLite file of its own";
-    const std::string path = Utf8(folder_->Path() + L"members.db");
-    SampleDbOptions options;
-    options.rows = 3000;
-    MakeSampleDatabase(path, options);
+    const std::string path = OwnDatabase("members.db", 3000);
     {
         // A first group of more rows than the server reads on its own connection while it waits.
         sqlite3* db = nullptr;
@@ -797,7 +801,6 @@ TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    WriteSettings("[Server]\r\nDatabase=members.db\r\n");
     const std::wstring group = L"SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1) ORDER BY 1";
     auto members = [&](IAppServer* server) {
         RecordsCall list = Open(server, L"DataSetProvider2", group);
@@ -840,12 +843,8 @@ TEST_F(ServerTest, TheMembersReadWithAGroupListFollowTheFile) {
 // result one of them read answers the next only while the file is as it was.
 TEST_F(ServerTest, ALaterServerObjectGetsTheRowsOfTheFileAsItIsNow) {
     if (OverOdbc()) GTEST_SKIP() << "changes a SQLite file of its own";
-    const std::wstring file = folder_->Path() + L"shop.db";
+    const std::wstring file = Wide(OwnDatabase("shop.db", 60));
     const std::wstring tonight = folder_->Path() + L"tonight.db";
-    SampleDbOptions options;
-    options.rows = 60;
-    MakeSampleDatabase(Utf8(file), options);
-    WriteSettings("[Server]\r\nDatabase=shop.db\r\n");
     const std::wstring text = L"SELECT PROD_ID, PROD_NAME FROM PRODUCT WHERE rowid <= 2 ORDER BY rowid";
     auto names = [&] {
         ComPtr<IAppServer> server = NewServer();
