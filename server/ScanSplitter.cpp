@@ -260,7 +260,10 @@ std::optional<std::string> ScanSplitter::ScannedTable(sqlite3* db, std::string_v
 size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& table, int columns, size_t limit,
                           const ReadPart& read) {
     // Two seeks, not a count: the rowids of a table filled in order are about as many as its rows.
-    Statement range = Prepare(db, "SELECT min(rowid), max(rowid) FROM main." + QuotedIdentifier(table));
+    // Each in a subquery of its own: min() and max() in one query are no seek at all, SQLite
+    // reads every row of the table's narrowest index for them (130 ms at a million products).
+    const std::string t = "main." + QuotedIdentifier(table);
+    Statement range = Prepare(db, "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")");
     if (!range || sqlite3_step(range.get()) != SQLITE_ROW || sqlite3_column_type(range.get(), 0) == SQLITE_NULL) return 0;
     const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
     const double span = static_cast<double>(high) - static_cast<double>(low) + 1;

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -14,6 +15,7 @@
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
 #include "server/QueryEngine.h"
+#include "server/ScanSplitter.h"
 #include "tools/sampledb/SampleDb.h"
 
 namespace {
@@ -186,6 +188,36 @@ TEST_F(ScanSplit, AGroupTextComesWithTheMembersOfItsFirstGroup) {
     ProductDatabase large(path_, kSmallParts, kSmallKeyParts, 500);
     EXPECT_FALSE(large.Run("SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1)", -1)
                      .following.has_value());
+}
+
+// The rowid ranges of the parts come from two seeks on the caller's connection: it does no more
+// for a table of 30,000 rows than for one of 300.
+TEST_F(ScanSplit, TheRangesOfAScanAreFoundWithoutReadingTheTable) {
+    Exec("CREATE TABLE BIG (V INTEGER); CREATE INDEX BIG_V ON BIG (V); CREATE TABLE SMALL (V INTEGER);"
+         "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 30000) INSERT INTO BIG SELECT i FROM s;"
+         "INSERT INTO SMALL SELECT V FROM BIG WHERE V <= 300;");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ScanSplitter splitter(path_, nullptr, 10);
+    auto callersSteps = [&](const std::string& table, size_t tableRows) {
+        // The caller's read transaction, as the server's own texts hold it.
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
+        long steps = 0;
+        sqlite3_progress_handler(db, 1, [](void* counter) { return ++*static_cast<long*>(counter), 0; }, &steps);
+        std::atomic<size_t> rows{0};
+        const size_t parts = splitter.Read(db, "SELECT * FROM " + table, table, 1, std::numeric_limits<size_t>::max(),
+                                           [&](size_t, sqlite3_stmt* s) {
+                                               while (sqlite3_step(s) == SQLITE_ROW) ++rows;
+                                           });
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        EXPECT_GT(parts, 1u) << table;
+        EXPECT_EQ(rows, tableRows) << table;
+        return steps;
+    };
+    const long small = callersSteps("SMALL", 300), big = callersSteps("BIG", 30000);
+    EXPECT_LT(big, small + 100);
+    sqlite3_close(db);
 }
 
 TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFromTheStart) {
