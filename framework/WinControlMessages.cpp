@@ -24,10 +24,19 @@ LRESULT TWinControl::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, HWND child) 
     return DefaultHandler(msg, wp, lp);
 }
 
+bool TWinControl::HasNonClientArea() const {
+    RECT window, client;
+    if (!::GetWindowRect(handle_, &window) || !::GetClientRect(handle_, &client)) return true;
+    return window.right - window.left != client.right || window.bottom - window.top != client.bottom;
+}
+
 LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_ERASEBKGND:
             if (!systemProcedure_) return 1;
+            break;
+        case WM_NCPAINT:
+            if (!systemProcedure_ && !HasNonClientArea()) return 0;
             break;
         case WM_PAINT:
             if (!systemProcedure_) {

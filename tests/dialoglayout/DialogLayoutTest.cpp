@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,29 +64,36 @@ std::vector<uint8_t> GroupPacket(const std::vector<std::string>& prefixes) {
     return writer.Finish();
 }
 
-// The window's client area as it is on the screen, one 32-bit pixel per entry.
+// What a device context of a window shows in its first width x height pixels, one 32-bit pixel
+// per entry, row by row.
+std::vector<uint32_t> Pixels(HDC source, int width, int height) {
+    HDC memory = ::CreateCompatibleDC(source);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(source, width, height);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    ::GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    return pixels;
+}
+
+// The window's client area as it is on the screen, once everything has painted.
 std::vector<uint32_t> Capture(HWND wnd) {
     ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Pump();
     RECT r;
     ::GetClientRect(wnd, &r);
     HDC source = ::GetDC(wnd);
-    HDC memory = ::CreateCompatibleDC(source);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(source, r.right, r.bottom);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, r.right, r.bottom, source, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = r.right;
-    info.bmiHeader.biHeight = -r.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint32_t> pixels(static_cast<size_t>(r.right) * r.bottom);
-    ::GetDIBits(memory, bitmap, 0, r.bottom, pixels.data(), &info, DIB_RGB_COLORS);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
+    std::vector<uint32_t> pixels = Pixels(source, r.right, r.bottom);
     ::ReleaseDC(wnd, source);
     return pixels;
 }
@@ -280,6 +288,40 @@ TEST_F(DialogLayout, TheGroupGridHasNoTitleRowAndRefusesEdits) {
         EXPECT_EQ(groups->Fields(0)->AsString(), "B");
         EXPECT_EQ(FocusedName(), "DBGrid1");
     }
+}
+
+// The system draws the frame parts of a window that has them: the group grid's own vertical
+// scroll bar, beside its client area. (A window with nothing outside its client area leaves its
+// frame to nobody.)
+TEST_F(DialogLayout, TheGroupGridsScrollBarIsDrawn) {
+    auto dialog = ShownDialog();
+    std::vector<std::string> keys;
+    for (char key = 'A'; key <= 'Z'; ++key) keys.push_back(std::string(1, key));
+    dialog->ClientDataSet2->SetData(GroupPacket(keys));  // more rows than the grid shows
+    Pump();
+    HWND grid = dialog->DBGrid1->Handle();
+    SCROLLBARINFO bar{sizeof bar};
+    ASSERT_TRUE(::GetScrollBarInfo(grid, OBJID_VSCROLL, &bar));
+    ASSERT_FALSE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+    RECT window;
+    ::GetWindowRect(grid, &window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    // The whole window blacked out, then its frame and content painted again.
+    HDC dc = ::GetWindowDC(grid);
+    const RECT all{0, 0, width, height};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::ReleaseDC(grid, dc);
+    ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    Pump();
+    dc = ::GetWindowDC(grid);
+    const std::vector<uint32_t> pixels = Pixels(dc, width, height);
+    ::ReleaseDC(grid, dc);
+    // The bar's strip shows its arrows and thumb on its track: several colours, not one.
+    std::set<uint32_t> colours;
+    for (int y = bar.rcScrollBar.top - window.top; y < bar.rcScrollBar.bottom - window.top; ++y)
+        for (int x = bar.rcScrollBar.left - window.left; x < bar.rcScrollBar.right - window.left; ++x)
+            colours.insert(pixels[static_cast<size_t>(y) * width + x]);
+    EXPECT_GE(colours.size(), 3u);
 }
 
 TEST_F(DialogLayout, TheProductGridShowsItsNineColumnsAndTheResultGridEveryField) {
