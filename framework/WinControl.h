@@ -98,9 +98,6 @@ protected:
     virtual void CreateWnd();
     virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
-    // True unless the window rectangle is the client area: no border, caption or scroll bar to
-    // draw, so WM_NCPAINT has nothing for the system to paint.
-    bool HasNonClientArea() const;
 
     // Drawing of our own class: the background, then Paint, then the window-less children.
     virtual void PaintWindow(HDC dc);

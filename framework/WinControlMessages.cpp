@@ -11,6 +11,18 @@
 #include "platform/OffscreenBuffer.h"
 #include "platform/Win32Handle.h"
 
+namespace {
+
+// False when the window rectangle is the client area: no border, caption or scroll bar, so
+// WM_NCPAINT has nothing for the system to paint.
+bool HasNonClientArea(HWND wnd) {
+    RECT window, client;
+    if (!::GetWindowRect(wnd, &window) || !::GetClientRect(wnd, &client)) return true;
+    return window.right - window.left != client.right || window.bottom - window.top != client.bottom;
+}
+
+}  // namespace
+
 LRESULT TWinControl::Perform(UINT msg, WPARAM wp, LPARAM lp) { return WndProc(msg, wp, lp); }
 
 LRESULT TWinControl::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
@@ -24,19 +36,13 @@ LRESULT TWinControl::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, HWND child) 
     return DefaultHandler(msg, wp, lp);
 }
 
-bool TWinControl::HasNonClientArea() const {
-    RECT window, client;
-    if (!::GetWindowRect(handle_, &window) || !::GetClientRect(handle_, &client)) return true;
-    return window.right - window.left != client.right || window.bottom - window.top != client.bottom;
-}
-
 LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_ERASEBKGND:
             if (!systemProcedure_) return 1;
             break;
         case WM_NCPAINT:
-            if (!systemProcedure_ && !HasNonClientArea()) return 0;
+            if (!systemProcedure_ && !HasNonClientArea(handle_)) return 0;
             break;
         case WM_PAINT:
             if (!systemProcedure_) {
