@@ -38,6 +38,10 @@ struct StatementCloser {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
+// A table of the main database, named so that a temporary view of the same name cannot stand
+// for it.
+std::string MainTable(const std::string& name) { return "main." + QuotedIdentifier(name); }
+
 Statement Prepare(sqlite3* db, std::string_view sql) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
@@ -172,7 +176,7 @@ public:
         if (table == viewTable_ && first == first_ && last == last_) return true;
         const std::string name = QuotedIdentifier(table);
         const std::string sql = "DROP VIEW IF EXISTS temp." + name + ";CREATE TEMP VIEW " + name +
-                                " AS SELECT * FROM main." + name + " WHERE rowid BETWEEN " + std::to_string(first) +
+                                " AS SELECT * FROM " + MainTable(table) + " WHERE rowid BETWEEN " + std::to_string(first) +
                                 " AND " + std::to_string(last);
         viewTable_.clear();
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
@@ -262,7 +266,7 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
     // Two seeks, not a count: the rowids of a table filled in order are about as many as its rows.
     // Each in a subquery of its own: min() and max() in one query are no seek at all, SQLite
     // reads every row of the table's narrowest index for them (130 ms at a million products).
-    const std::string t = "main." + QuotedIdentifier(table);
+    const std::string t = MainTable(table);
     Statement range = Prepare(db, "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")");
     if (!range || sqlite3_step(range.get()) != SQLITE_ROW || sqlite3_column_type(range.get(), 0) == SQLITE_NULL) return 0;
     const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
@@ -291,7 +295,7 @@ size_t ScanSplitter::ReadKeyRanges(sqlite3* db, const KeyRange& range, int colum
 std::optional<ScanSplitter::KeyRangeCuts> ScanSplitter::CutKeyRange(sqlite3* db, const KeyRange& range, size_t limit,
                                                                    size_t rowsPerKeyPart, size_t fewestParts) {
     // The keys of the range, in the field's order, from its index.
-    Statement keys = Prepare(db, "SELECT " + range.field + " FROM main." + QuotedIdentifier(range.table) + " WHERE " +
+    Statement keys = Prepare(db, "SELECT " + range.field + " FROM " + MainTable(range.table) + " WHERE " +
                                      range.condition + " ORDER BY " + range.field);
     if (!keys) return std::nullopt;
     std::vector<std::string> all;
@@ -316,7 +320,7 @@ std::optional<ScanSplitter::KeyRangeCuts> ScanSplitter::CutKeyRange(sqlite3* db,
 size_t ScanSplitter::ReadKeyRangeCuts(const KeyRangeCuts& cuts, int columns, const ReadPart& read) {
     const size_t parts = cuts.Parts();
     const std::string& f = cuts.range.field;
-    const std::string select = "SELECT * FROM main." + QuotedIdentifier(cuts.range.table) + " WHERE " + f + " >= ?1 AND " + f;
+    const std::string select = "SELECT * FROM " + MainTable(cuts.range.table) + " WHERE " + f + " >= ?1 AND " + f;
     const std::string order = " AND (" + cuts.range.filter + ") ORDER BY " + f;
     return ReadParts(
         parts, [](size_t) { return true; },
