@@ -42,9 +42,16 @@ namespace {
 constexpr DWORD kIdleMs = 10000;  // a thread with nothing to do for this long ends
 constexpr size_t kMostThreads = 8;
 
+// A call nobody waits for: it owns its work and ends with it.
+struct DetachedCall {
+    std::function<void(size_t)> part;
+    Call call{part, 1};
+};
+
 struct Job {
     Call* call;
     size_t index;
+    DetachedCall* detached = nullptr;  // deleted once its part has run
 };
 
 DWORD WINAPI ThreadMain(void* module);
@@ -80,7 +87,10 @@ struct State {
         if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadMain),
                                   &module))
             return false;
-        constexpr SIZE_T kStackReserve = 256 * 1024;  // shallow work; a 32-bit address space is scarce
+        // A request's own statement is prepared on these threads, and SQLite's parser and code
+        // generator recurse as deep as its expression depth limit allows: the reservation of a
+        // program's main thread. Only reserved: eight of them take 8 MB of address space.
+        constexpr SIZE_T kStackReserve = 1024 * 1024;
         HANDLE thread =
             ::CreateThread(nullptr, kStackReserve, ThreadMain, module, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (!thread) {
@@ -127,6 +137,7 @@ struct State {
             --idle;
             ::LeaveCriticalSection(&lock);
             job.call->RunPart(job.index);
+            delete job.detached;
             ::EnterCriticalSection(&lock);
             ++idle;
             ::LeaveCriticalSection(&lock);
@@ -224,6 +235,34 @@ WorkerPool::Background WorkerPool::Start(std::function<void()> work) {
     return started;
 }
 
+bool WorkerPool::Detach(std::function<void()> work) {
+    State* pool = Threads();
+    if (!pool) return false;
+    auto* detached = new (std::nothrow) DetachedCall();
+    if (!detached) return false;
+    detached->part = [work = std::move(work)](size_t) { work(); };
+    bool queued = false;
+    ::EnterCriticalSection(&pool->lock);
+    try {
+        pool->queue.push_back(Job{&detached->call, 0, detached});
+        queued = true;
+        while (pool->threads < kMostThreads && pool->idle < pool->queue.size() && pool->StartThread()) {
+        }
+        if (pool->threads == 0) {  // no thread will ever take it
+            pool->queue.pop_back();
+            queued = false;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    ::LeaveCriticalSection(&pool->lock);
+    if (!queued) {
+        delete detached;
+        return false;
+    }
+    ::ReleaseSemaphore(pool->wake, 1, nullptr);
+    return true;
+}
+
 void WorkerPool::Background::Wait() {
     if (!state_) return;
     Call& call = state_->call;
@@ -283,6 +322,15 @@ WorkerPool::Background WorkerPool::Start(std::function<void()> work) {
     } catch (...) {  // no thread: the work runs in Wait
     }
     return started;
+}
+
+bool WorkerPool::Detach(std::function<void()> work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (...) {  // no thread, or no memory for one
+        return false;
+    }
 }
 
 void WorkerPool::Background::Wait() {

@@ -33,6 +33,11 @@ public:
     };
     static Background Start(std::function<void()> work);
 
+    // Work handed to one of the pool's threads for good: the caller neither waits for it nor
+    // can take it back, so work must own everything it touches. False when no thread can be
+    // had for it (nothing was started: the caller may run it itself).
+    static bool Detach(std::function<void()> work);
+
     // Runs part(0) .. part(parts - 1), part 0 on the calling thread, the others on the pool's
     // threads, and returns once all of them have ended; throws what a part threw (the first).
     // Parts that find no thread run on the calling thread: the call never fails for want of one.

@@ -9,6 +9,9 @@
 #   pg_testbed_odbc_settings DIR   a folder for ODBCSYSINI that registers the driver
 #   pg_testbed_stop DIR          stop the cluster (safe to call when it is not running)
 #   pg_testbed_restart DIR       stop and start again on the same port
+#   pg_testbed_proxy_start DIR   a loopback proxy to the cluster (its port in DIR/proxy-port)
+#   pg_testbed_proxy_stall DIR   the proxy's open connections go silent (new ones still pass)
+#   pg_testbed_proxy_stop DIR    end the proxy and every connection through it
 #
 # The cluster belongs to an unprivileged user (PostgreSQL refuses to run as root), listens on
 # 127.0.0.1 only, and keeps its socket in DIR. The role the server logs in with ("till") may
@@ -86,6 +89,7 @@ pg_testbed_start() {
 pg_testbed_stop() {
     local dir bin
     dir="$(pg_testbed_dir "$1")" && bin="$(pg_testbed_bin)" || return 0
+    pg_testbed_proxy_stop "$dir"
     [ -f "$dir/data/postmaster.pid" ] || return 0
     pg_testbed_as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null 2>&1 || true
 }
@@ -147,18 +151,59 @@ pg_testbed_connection() {
         "$(cat "$dir/port")" "$(cat "$dir/password")" "${name:+;Database=$name}"
 }
 
+pg_testbed_proxy_start() {
+    local dir
+    dir="$(pg_testbed_dir "$1")" || return 1
+    pg_testbed_proxy_stop "$dir"
+    rm -f "$dir/proxy-port" "$dir/proxy-stall"
+    setsid /usr/bin/python3 "$PG_TESTBED_ROOT/scripts/stall-proxy.py" "$(cat "$dir/port")" "$dir" \
+        </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/proxy-pid"
+    local i
+    for i in $(seq 1 100); do
+        [ -s "$dir/proxy-port" ] && return 0
+        sleep 0.05
+    done
+    echo "pg-testbed: the proxy did not start" >&2
+    return 1
+}
+
+pg_testbed_proxy_stall() {
+    local dir
+    dir="$(pg_testbed_dir "$1")" || return 1
+    touch "$dir/proxy-stall"
+    local i
+    for i in $(seq 1 100); do
+        [ -e "$dir/proxy-stall" ] || return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+pg_testbed_proxy_stop() {
+    local dir
+    dir="$(pg_testbed_dir "$1")" || return 1
+    if [ -f "$dir/proxy-pid" ]; then
+        kill "$(cat "$dir/proxy-pid")" 2>/dev/null || true
+        rm -f "$dir/proxy-pid"
+    fi
+}
+
 # Run as a program: pg-testbed.sh start|stop|restart DIR [DONE_FILE]. A test under Wine starts it
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
         start) pg_testbed_start "$dir" >/dev/null 2>&1 || status=$? ;;
         stop) pg_testbed_stop "$dir" || status=$? ;;
         restart) pg_testbed_restart "$dir" >/dev/null 2>&1 || status=$? ;;
+        proxy-start) pg_testbed_proxy_start "$dir" || status=$? ;;
+        proxy-stall) pg_testbed_proxy_stall "$dir" || status=$? ;;
+        proxy-stop) pg_testbed_proxy_stop "$dir" || status=$? ;;
         *) echo "pg-testbed: unknown command $command" >&2; status=2 ;;
     esac
     if [ -n "$done_file" ]; then echo "$status" >"$done_file.tmp" && mv "$done_file.tmp" "$done_file"; fi

@@ -4,7 +4,8 @@
 # mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots, clang with libFuzzer for the
 # packet decoder's fuzz target, SQLite's amalgamation built from Debian's source package, and
 # for the reference server's ODBC backend PostgreSQL 15 with the 32-bit driver manager and
-# psqlODBC driver that Wine's odbc32 hands on to (sqlite3 copies the sample rows into it).
+# psqlODBC driver that Wine's odbc32 hands on to (sqlite3 copies the sample rows into it), and
+# python3 for the test bed's proxy that makes a network go silent.
 # Idempotent: does nothing when all is already there.
 set -euo pipefail
 
@@ -17,7 +18,7 @@ PACKAGES=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev xvfb xauth
           fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
           dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev
           clang libclang-rt-14-dev
-          postgresql-15 unixodbc:i386 odbc-postgresql:i386 sqlite3)
+          postgresql-15 unixodbc:i386 odbc-postgresql:i386 sqlite3 python3)
 
 missing_packages() {
     local p

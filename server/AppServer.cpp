@@ -10,21 +10,20 @@
 #include <vector>
 
 #include "platform/BStr.h"
+#include "platform/ByteArray.h"
 #include "platform/CodePage.h"
 #include "platform/ComPtr.h"
 #include "platform/Exception.h"
-#include "platform/FreshMemory.h"
 #include "platform/Variant.h"
 #include "protocol/IAppServer.h"
 #include "server/Module.h"
-#include "server/OdbcDatabase.h"
-#include "server/QueryEngine.h"
 #include "server/RequestLog.h"
+#include "server/RequestPipeline.h"
+#include "server/RequestWait.h"
 #include "server/ResultCache.h"
 #include "server/SharedResults.h"
 #include "server/ServerIds.h"
 #include "server/ServerSettings.h"
-#include "server/SqlText.h"
 
 // Messages inside the server are UTF-8 (SQLite's own are); they become UTF-16 at the COM edge.
 
@@ -135,79 +134,6 @@ HRESULT Guarded(F&& f) {
     throw Exception(std::string(method) + " is not supported by this application server");
 }
 
-// A VT_UI1 SAFEARRAY being filled: locked while it is written, destroyed unless handed over.
-class ByteArray {
-public:
-    ByteArray() = default;
-    ~ByteArray() {
-        if (!array_) return;
-        if (data_) ::SafeArrayUnaccessData(array_);
-        ::SafeArrayDestroy(array_);
-    }
-    ByteArray(const ByteArray&) = delete;
-    ByteArray& operator=(const ByteArray&) = delete;
-
-    // Room for size bytes, to be written in full before the array is handed over.
-    uint8_t* Create(size_t size) {
-        array_ = size < FreshMemory::kWorthThreads ? ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
-                                                   : WithUnclearedData(size);
-        void* data = nullptr;
-        if (!array_ || FAILED(::SafeArrayAccessData(array_, &data))) throw std::bad_alloc();
-        data_ = static_cast<uint8_t*>(data);
-        size_ = size;
-        return data_;
-    }
-    const uint8_t* Data() const { return data_; }
-    size_t Size() const { return size_; }
-    void DetachTo(VARIANT* out) {
-        if (!array_) return;
-        if (data_) ::SafeArrayUnaccessData(array_);
-        data_ = nullptr;
-        out->vt = VT_ARRAY | VT_UI1;
-        out->parray = array_;
-        array_ = nullptr;
-    }
-
-private:
-    // SafeArrayCreate clears the data on the calling thread, its pages' first touch and all (20
-    // ms for 20 MB), and the packet is written over it straight after. A large array takes its
-    // data from the task allocator instead, as SafeArrayAllocData does, so SafeArrayDestroy
-    // frees it the same way; its pages are first touched by the writes of the packet, which
-    // are spread over several threads (FreshMemory).
-    static SAFEARRAY* WithUnclearedData(size_t size) {
-        SAFEARRAY* array = nullptr;
-        if (FAILED(::SafeArrayAllocDescriptorEx(VT_UI1, 1, &array))) return nullptr;
-        array->cbElements = 1;
-        array->rgsabound[0].cElements = static_cast<ULONG>(size);
-        array->rgsabound[0].lLbound = 0;
-        array->pvData = ::CoTaskMemAlloc(size);
-        if (!array->pvData) {
-            ::SafeArrayDestroyDescriptor(array);
-            return nullptr;
-        }
-        return array;
-    }
-
-    SAFEARRAY* array_ = nullptr;
-    uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-};
-
-// The file's size and last write time: a file put in place of another (tonight's catalogue)
-// may have a header just like the one before.
-std::string FileStamp(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
-    return std::to_string(data.nFileSizeHigh) + "." + std::to_string(data.nFileSizeLow) + "@" +
-           std::to_string(data.ftLastWriteTime.dwHighDateTime) + "." + std::to_string(data.ftLastWriteTime.dwLowDateTime);
-}
-
-std::wstring FullPath(const std::wstring& path) {
-    wchar_t full[MAX_PATH * 2];
-    DWORD n = ::GetFullPathNameW(path.c_str(), sizeof full / sizeof *full, full, nullptr);
-    return n > 0 && n < sizeof full / sizeof *full ? std::wstring(full, n) : path;
-}
-
 std::string ObjectSource() {
     static LONG serial = 0;
     return "server object " + std::to_string(::InterlockedIncrement(&serial));
@@ -239,8 +165,8 @@ public:
     AppServer()
         : settings_(ReadServerSettings()),
           log_(settings_.requestLogPath),
-          fileSource_("file " + Utf8FromWide(FullPath(settings_.databasePath))),
-          ownSource_(ObjectSource()) {
+          ownSource_(ObjectSource()),
+          pipeline_(std::make_shared<RequestPipeline>(settings_, ownSource_)) {
         ModuleAddRef();
     }
     ~AppServer() {
@@ -346,51 +272,65 @@ private:
     void GetRecords(std::wstring_view provider, long count, long* recsOut, long options, std::wstring_view command,
                     VARIANT* result);
     void ProviderNames(VARIANT* result);
-    QueryBackend& Database();
-    // Whose results a request may share, and what that view of the data holds now.
-    struct ResultView {
-        const std::string* source;
-        std::string version;
-    };
-    ResultView CurrentView();
-    // Copies the kept result for the request into packet; false when there is none.
-    static bool AnswerFromKept(const ResultView& view, const std::string& text, long count, ByteArray& packet, long& rows);
+    // Serves the request on a thread of the pool while this one waits painting (RequestWait):
+    // the packet into result (when there is one) and its row count.
+    void Serve(const std::string& text, long count, VARIANT* result, long& rows);
     // Runs a method for Invoke with its arguments in declaration order (missing ones null).
     void Call(const MethodSpec& method, std::vector<VARIANT*>& args, const DISPPARAMS& params, VARIANT* result);
 
     LONG refs_ = 1;
     ServerSettings settings_;
     RequestLog log_;
-    std::unique_ptr<QueryBackend> db_;
-    const std::string fileSource_;  // the database file, as every object reading it shares it
-    const std::string ownSource_;   // this object's own connection
+    const std::string ownSource_;  // this object's own connection
+    std::shared_ptr<RequestPipeline> pipeline_;  // shared with the request running on it
+    bool serving_ = false;  // a request is running (a paint meanwhile must not start another)
 };
 
-AppServer::ResultView AppServer::CurrentView() {
-    // A file nobody else changes is one view for every object of the process (the header and
-    // the file's stamp say so without locking it); otherwise the connection's own.
-    std::string shared = Database().SharedVersion();  // empty over ODBC
-    if (!shared.empty()) {
-        std::string stamp = FileStamp(settings_.databasePath);
-        if (!stamp.empty()) return {&fileSource_, shared + "/" + stamp};
+// What a request and the thread it runs on share: enough to end on its own when it is given up.
+struct RunningRequest {
+    std::shared_ptr<RequestPipeline> pipeline;
+    std::string text;
+    long count = 0;
+    ByteArray packet;
+    long rows = 0;
+    Failure failure;
+    bool ok = false;
+};
+
+// The database is given this long past the request's time to answer the cancel of its statement.
+constexpr unsigned kGivingUpMs = 5000;
+
+void AppServer::Serve(const std::string& text, long count, VARIANT* result, long& rows) {
+    if (serving_) throw Exception("The application server is still answering this connection's last request");
+    auto request = std::make_shared<RunningRequest>();
+    request->pipeline = pipeline_;
+    request->text = text;
+    request->count = count;
+    const unsigned limitMs = settings_.limits.querySeconds * 1000u;
+    serving_ = true;
+    const bool ended = RequestWait::Run(
+        [request] {
+            request->ok = Capture([&] { request->pipeline->Serve(request->text, request->count, request->packet, request->rows); },
+                                  request->failure);
+        },
+        [request] { request->pipeline->Cancel(); }, [request] { request->pipeline->Expire(); },
+        {limitMs, limitMs + kGivingUpMs});
+    serving_ = false;
+    if (!ended) {
+        // The database did not answer even its cancel: the connection stays with the request,
+        // which ends it whenever it ends; the next request makes a new one.
+        pipeline_ = std::make_shared<RequestPipeline>(settings_, ownSource_);
+        RequestLimit limit;
+        limit.SetLimits(settings_.limits);
+        limit.Request(RequestLimit::Stop::TimedOut);
+        throw Exception(limit.Failure().Message() + "; the database did not answer, so the next request connects again");
     }
-    return {&ownSource_, std::to_string(Database().ContentVersion())};
-}
-
-bool AppServer::AnswerFromKept(const ResultView& view, const std::string& text, long count, ByteArray& packet,
-                               long& rows) {
-    return SharedResults::Instance().With([&](ResultCache& cache) {
-        const ResultCache::Bytes* kept = cache.Find(*view.source, view.version, text, count, rows);
-        if (kept) FreshMemory::Copy(packet.Create(kept->size()), kept->data(), kept->size());
-        return kept != nullptr;
-    });
-}
-
-QueryBackend& AppServer::Database() {
-    // Opened on first use, and tried again by each request until it opens.
-    if (!db_ && !settings_.connection.empty()) db_ = std::make_unique<OdbcDatabase>(Utf8FromWide(settings_.connection));
-    if (!db_) db_ = std::make_unique<ProductDatabase>(Utf8FromWide(settings_.databasePath));
-    return *db_;
+    if (!request->ok) {
+        if (request->failure.hr == E_OUTOFMEMORY) throw std::bad_alloc();
+        throw Exception(Utf8FromWide(request->failure.text));
+    }
+    if (result) request->packet.DetachTo(result);
+    rows = request->rows;
 }
 
 void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut, long options,
@@ -412,30 +352,11 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
                 outcome = "rows=0";
                 return;
             }
-            std::string text = Utf8FromWide(command);
-            ByteArray packet;
-            QueryResult rows;
-            const ResultView view = CurrentView();
-            if (!AnswerFromKept(view, text, count, packet, rows.rows)) {
-                std::string sql = RewriteFirstSkip(text);
-                // The packet is written straight into the SAFEARRAY the client receives.
-                rows = Database().Run(sql, count < 0 ? -1 : count, [&](size_t size) { return packet.Create(size); });
-                // A result is kept only for a view nothing changed while it was read: a
-                // statement that changed what texts return is run again when it comes again.
-                const ResultView after = CurrentView();
-                // So is one read beside it (of the same state of the data), for the request it
-                // is expected to come next.
-                if (after.source == view.source && after.version == view.version)
-                    SharedResults::Instance().With([&](ResultCache& cache) {
-                        cache.Keep(*view.source, view.version, text, count, packet.Data(), packet.Size(), rows.rows);
-                        if (const std::optional<FollowingResult>& next = rows.following)
-                            cache.Keep(*view.source, view.version, next->text, next->count, next->packet.data(),
-                                       next->packet.size(), next->rows);
-                    });
-            }
-            if (result) packet.DetachTo(result);
-            if (recsOut) *recsOut = rows.rows;
-            outcome = "rows=" + std::to_string(rows.rows);
+            if (!settings_.problem.empty()) throw Exception(settings_.problem);
+            long rows = 0;
+            Serve(Utf8FromWide(command), count, result, rows);
+            if (recsOut) *recsOut = rows;
+            outcome = "rows=" + std::to_string(rows);
         },
         failure);
     if (!ok) outcome = "error=" + Utf8FromWide(failure.text);

@@ -134,12 +134,24 @@ std::wstring StatementText(std::string_view sql) {
     if (IsBlankSql(statement)) throw Exception("The command text holds no SQL statement");
     if (end < sql.size() && !IsBlankSql(sql.substr(end + 1)))
         throw Exception("The command text holds more than one SQL statement");
+    if (!IsQueryStatement(statement)) throw Exception(kReadOnlyRefusal);
     std::string text(statement);
     const std::string unlimited = "\nLIMIT -1 OFFSET ";
     size_t at = text.rfind(unlimited);
     if (at != std::string::npos && text.find_first_not_of("0123456789", at + unlimited.size()) == std::string::npos)
         text.replace(at, unlimited.size(), "\nLIMIT ALL OFFSET ");
     return WideFromUtf8(text);
+}
+
+// The connection string with keep-alive probes, unless it sets them itself.
+std::string WithKeepalives(const std::string& connection) {
+    std::string upper = connection;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (upper.find("KEEPALIVE") != std::string::npos) return connection;
+    std::string text = connection;
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text + OdbcDatabase::kKeepalives;
 }
 
 void Utf8Of(const SQLWCHAR* wide, size_t length, std::string& utf8) {
@@ -339,7 +351,7 @@ void OdbcDatabase::Connect() {
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) throw fail(SQL_HANDLE_ENV, env_);
     dbc_ = dbc;
     SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-    std::wstring text = WideFromUtf8(connectionString_);
+    std::wstring text = WideFromUtf8(WithKeepalives(connectionString_));
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, completed,
@@ -370,9 +382,35 @@ void OdbcDatabase::MakeSessionReadOnly() {
     SQLHSTMT raw = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
     Statement stmt(raw);
-    SQLSetStmtAttrW(raw, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQueryTimeoutSeconds), 0);
-    if (!Succeeded(SQLExecDirectW(raw, reinterpret_cast<SQLWCHAR*>(readOnlyStatement_.data()), SQL_NTS)))
-        Fail(SQL_HANDLE_STMT, raw);
+    Execute(raw, readOnlyStatement_);
+}
+
+// Runs text on statement, which a cancel from another thread can reach meanwhile.
+void OdbcDatabase::Execute(void* statement, std::wstring& text) {
+    SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.Limits().querySeconds)), 0);
+    {
+        CriticalSection::Guard guard(running_);
+        statement_ = statement;
+    }
+    SQLRETURN rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    {
+        CriticalSection::Guard guard(running_);
+        statement_ = nullptr;
+    }
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
+}
+
+void OdbcDatabase::SetLimits(const RequestLimits& limits) { limit_.SetLimits(limits); }
+
+void OdbcDatabase::Cancel() { Stop(RequestLimit::Stop::Cancelled); }
+
+void OdbcDatabase::Expire() { Stop(RequestLimit::Stop::TimedOut); }
+
+void OdbcDatabase::Stop(RequestLimit::Stop why) {
+    limit_.Request(why);
+    CriticalSection::Guard guard(running_);
+    if (statement_) SQLCancel(statement_);
 }
 
 void OdbcDatabase::Fail(short handleType, void* handle) {
@@ -381,17 +419,25 @@ void OdbcDatabase::Fail(short handleType, void* handle) {
     // A connection that broke is made again next time: class 08 (connection exception), class 57
     // (operator intervention: the database shut down or ended the session), or the driver says
     // it is dead.
+    // A statement cancelled (57014: by its timeout or by a cancel) leaves the session as it was.
     bool broken = false;
-    for (const Diagnostic& d : diagnostics)
-        broken = broken || d.state.compare(0, 2, "08") == 0 || d.state.compare(0, 2, "57") == 0;
+    bool cancelled = false;
+    for (const Diagnostic& d : diagnostics) {
+        const bool ended = d.state == "57014" || d.state == "HY008";
+        cancelled = cancelled || ended;
+        broken = broken || d.state.compare(0, 2, "08") == 0 || (d.state.compare(0, 2, "57") == 0 && !ended);
+    }
     SQLUINTEGER dead = SQL_CD_FALSE;
     if (dbc_ && Succeeded(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
         broken = true;
     if (broken) Disconnect();
+    if (cancelled && limit_.Stopped() == RequestLimit::Stop::None) limit_.Request(RequestLimit::Stop::TimedOut);
+    if (cancelled) throw limit_.Failure();
     throw Exception(MaskPasswords(words));
 }
 
 QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
+    limit_.Begin();
     std::wstring text = StatementText(sql);
     if (!dbc_) Connect();
     else MakeSessionReadOnly();
@@ -399,13 +445,11 @@ QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMe
     SQLHSTMT raw = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
     Statement stmt(raw);
-    SQLSetStmtAttrW(raw, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kQueryTimeoutSeconds), 0);
     if (maxRows > 0) SQLSetStmtAttrW(raw, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows), 0);
-    SQLRETURN rc = SQLExecDirectW(raw, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
-    if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, raw);
+    Execute(raw, text);
     SQLSMALLINT count = 0;
     if (!Succeeded(SQLNumResultCols(raw, &count))) Fail(SQL_HANDLE_STMT, raw);
-    if (count <= 0) throw Exception("The command text returns no result set");
+    if (count <= 0) throw Exception(kReadOnlyRefusal);
 
     std::vector<PacketColumn> columns(static_cast<size_t>(count));
     std::vector<ColumnPlan> plans(static_cast<size_t>(count));

@@ -8,6 +8,7 @@
 // timeouts below for the database.
 #include <string>
 
+#include "platform/CriticalSection.h"
 #include "platform/Exception.h"
 
 #include "server/QueryBackend.h"
@@ -15,7 +16,9 @@
 class OdbcDatabase final : public QueryBackend {
 public:
     static constexpr unsigned long kLoginTimeoutSeconds = 10;
-    static constexpr unsigned long kQueryTimeoutSeconds = 60;
+    // Keep-alive probes a connection string that sets none gets: a peer gone without a word is
+    // noticed within about a minute (psqlODBC's keys; other drivers ignore keys they do not know).
+    static constexpr const char* kKeepalives = "KeepaliveTime=30;KeepaliveInterval=10";
 
     // connectionString: UTF-8, DSN-less ("Driver={...};Server=...") or "DSN=...". It may hold a
     // password; no message of this class shows it.
@@ -33,7 +36,15 @@ public:
     // request is answered from an earlier result.
     uint64_t ContentVersion() override { return ++contentVersion_; }
 
+    // Each statement runs under the request's QueryTimeout, which the database enforces
+    // (SQL_ATTR_QUERY_TIMEOUT); Cancel and Expire cancel the running statement (SQLCancel).
+    void SetLimits(const RequestLimits& limits) override;
+    void Cancel() override;
+    void Expire() override;
+
 private:
+    void Stop(RequestLimit::Stop why);
+    void Execute(void* statement, std::wstring& text);
     void Connect();
     void Disconnect();
     void MakeSessionReadOnly();
@@ -45,4 +56,7 @@ private:
     void* dbc_ = nullptr;  // SQLHDBC, null while not connected
     uint64_t contentVersion_ = 0;
     std::wstring readOnlyStatement_;  // run at connect and before each request, when the database has one
+    RequestLimit limit_;
+    CriticalSection running_;        // guards statement_ against a cancel from another thread
+    void* statement_ = nullptr;      // SQLHSTMT executing now, or null
 };

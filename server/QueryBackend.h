@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/RequestLimit.h"
+
 // A result read beside the one asked for: that of the text the client is expected to ask for
 // next, of the same state of the data, to be kept for that request.
 struct FollowingResult {
@@ -46,4 +48,11 @@ public:
     // or this connection's own statements changed what its texts return. Results with the same
     // shared version may be shared between connections.
     virtual std::string SharedVersion() { return {}; }
+
+    // The bounds of every request from now on.
+    virtual void SetLimits(const RequestLimits& limits) = 0;
+    // Stop the request running now, from another thread: it fails with the limit's message,
+    // cancelled (the clerk asked) or expired (the waiting caller found it past its time).
+    virtual void Cancel() = 0;
+    virtual void Expire() = 0;
 };

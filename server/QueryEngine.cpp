@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/WorkerPool.h"
 #include "server/DialogQueryPlanner.h"
+#include "server/ReadOnlyAuthorizer.h"
 #include "server/ScanSplitter.h"
 #include "server/SharedMapVfs.h"
 #include "server/SqlText.h"
@@ -275,9 +276,9 @@ std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitt
 }  // namespace
 
 ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart, size_t rowsPerKeyPart,
-                                 size_t rowsPerPartAhead)
+                                 size_t rowsPerPartAhead, const RequestLimits& limits)
     : path_(utf8Path),
-      splitter_(std::make_unique<ScanSplitter>(utf8Path, SharedMapVfs::Name(), rowsPerPart)),
+      splitter_(std::make_unique<ScanSplitter>(utf8Path, SharedMapVfs::Name(), rowsPerPart, &limit_)),
       rowsPerKeyPart_(rowsPerKeyPart),
       rowsPerPartAhead_(std::max<size_t>(rowsPerPartAhead, 1)) {
     auto fail = [&](const std::string& reason) -> Exception {
@@ -289,6 +290,10 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart
     // reads its pages from one mapping of the file: a mapping each would not fit a 32-bit process.
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, SharedMapVfs::Name());
     if (rc != SQLITE_OK) throw fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
+    // Another program writing the catalogue is waited for, here as in every request.
+    limit_.SetLimits(limits);
+    limit_.Begin();
+    RequestLimit::Watch(db_, &limit_, true);
     char* error = nullptr;
     // Reading the schema proves the file is a database.
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error);
@@ -296,8 +301,19 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart
     if (rc != SQLITE_OK) {
         std::string reason = error ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
+        if (limit_.GaveUpOnLock()) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw limit_.LockFailure();
+        }
+        if (limit_.Stopped() != RequestLimit::Stop::None) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw limit_.Failure();
+        }
         throw fail(reason);
     }
+    authorizer_ = std::make_unique<ReadOnlyAuthorizer>(db_);
     planner_ = DialogQueryPlanner(db_);
     // The dialog's first group list reads its first group's members on parts' connections: they
     // open meanwhile, while this connection answers the first requests (the probe, the reset).
@@ -306,8 +322,15 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart
 
 ProductDatabase::~ProductDatabase() {
     splitter_.reset();  // its connections first
+    authorizer_.reset();
     sqlite3_close(db_);
 }
+
+void ProductDatabase::SetLimits(const RequestLimits& limits) { limit_.SetLimits(limits); }
+
+void ProductDatabase::Cancel() { limit_.Request(RequestLimit::Stop::Cancelled); }
+
+void ProductDatabase::Expire() { limit_.Request(RequestLimit::Stop::TimedOut); }
 
 uint64_t ProductDatabase::ContentVersion() {
     // The Run just made read the file: its transaction brought the pager's change counter up to
@@ -349,7 +372,6 @@ bool ProductDatabase::IsRollbackJournal() {
 }
 
 std::string ProductDatabase::SharedVersion() {
-    if (ownChanges_) return {};
     unsigned char header[100];
     int64_t size = 0;
     if (!ReadHeader(header, size)) return {};
@@ -386,7 +408,7 @@ struct ProductDatabase::ReadAhead {
 std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(std::string_view original) {
     // The parts' connections must see what this one sees: its read lock holds the file's state
     // while they take theirs.
-    if (ownChanges_ || sqlite3_get_autocommit(db_)) return std::nullopt;
+    if (sqlite3_get_autocommit(db_)) return std::nullopt;
     std::optional<std::string> text = planner_.FirstMemberText(original);
     if (!text || !IsRollbackJournal()) return std::nullopt;
     std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(*text);
@@ -469,38 +491,42 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
 
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
     justRan_ = false;
+    limit_.Begin();
+    try {
+        return RunWithinLimits(sql, maxRows, memory);
+    } catch (const Exception&) {
+        // A part's or the read-ahead's connection may have met the stop first: the request
+        // fails with the reason it was stopped for, whichever connection saw it.
+        if (limit_.Stopped() != RequestLimit::Stop::None) throw limit_.Failure();
+        if (limit_.GaveUpOnLock()) throw limit_.LockFailure();
+        throw;
+    }
+}
+
+QueryResult ProductDatabase::RunWithinLimits(std::string_view sql, long maxRows, const PacketMemory& memory) {
     const std::string_view original = sql;
     if (sql.empty()) throw Exception("The command text is empty");
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
     // The planner's look-ups and the dialog's query share one read transaction.
     ReadTransaction transaction(db_, DialogQueryPlanner::IsPrefixText(sql));
-    sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     // The dialog's prefix texts are answered from an index where one serves: the same rows.
+    // Both the planned text and the client's own are judged before anything of them runs.
     std::optional<std::string> planned = planner_.Plan(sql);
-    if (planned && sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, &tail) == SQLITE_OK)
-        sql = *planned;
-    else if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
-        throw Exception(sqlite3_errmsg(db_));
-    Statement stmt(raw);
+    Statement stmt;
+    if (planned) {
+        try {
+            stmt.reset(authorizer_->Prepare(*planned, &tail));
+            sql = *planned;
+        } catch (const Exception&) {
+            planned.reset();
+        }
+    }
+    if (!stmt) stmt.reset(authorizer_->Prepare(sql, &tail));
     if (!stmt) throw Exception("The command text holds no SQL statement");
     if (tail && !IsBlankSql(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         throw Exception("The command text holds more than one SQL statement");
     const int count = sqlite3_column_count(stmt.get());
-    if (count == 0 || !sqlite3_stmt_readonly(stmt.get())) {
-        ++contentVersion_;
-        ownChanges_ = true;
-        planner_.SchemaMayVary();
-    }
-    if (count == 0) {
-        // Not a query. SQLite answers it (a change is refused on the read-only connection).
-        int rc = sqlite3_step(stmt.get());
-        std::string message = sqlite3_errmsg(db_);
-        stmt.reset();
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Exception(message);
-        throw Exception("The command text returns no result set");
-    }
 
     std::vector<PacketColumn> columns;
     std::vector<ColumnPlan> plans;
@@ -509,16 +535,14 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     partsOfLastRun_ = 1;
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
     // The parts read what this connection reads: the file alone, in its one committed state.
-    if (!ownChanges_) {
-        std::optional<QueryResult> result = JoinParts(
-            [&](const ScanSplitter::ReadPart& read) { return ReadInParts(sql, original, planned.has_value(), count, limit, read); },
-            columns, plans, memory, partsOfLastRun_);
-        if (result) {
-            justRan_ = true;
-            return *result;
-        }
-        partsOfLastRun_ = 1;
+    std::optional<QueryResult> inParts = JoinParts(
+        [&](const ScanSplitter::ReadPart& read) { return ReadInParts(sql, original, planned.has_value(), count, limit, read); },
+        columns, plans, memory, partsOfLastRun_);
+    if (inParts) {
+        justRan_ = true;
+        return *inParts;
     }
+    partsOfLastRun_ = 1;
     PacketWriter writer(columns);
     size_t rows = 0;
     QueryResult result;

@@ -11,9 +11,11 @@
 
 #include "server/DialogQueryPlanner.h"
 #include "server/QueryBackend.h"
+#include "server/RequestLimit.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+class ReadOnlyAuthorizer;
 class ScanSplitter;
 
 class ProductDatabase : public QueryBackend {
@@ -37,34 +39,40 @@ public:
     // 4-6 ms under Wine.
     static constexpr size_t kPartsOpenedAhead = 4;
 
-    // Opens the file read-only. Throws Exception "Cannot open the database FILE: reason".
+    // Opens the file read-only, waiting for another program's lock as a request does. Throws
+    // Exception "Cannot open the database FILE: reason", or the limit's lock failure.
     explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart,
-                             size_t rowsPerKeyPart = kRowsPerKeyPart, size_t rowsPerPartAhead = kRowsPerPartAhead);
+                             size_t rowsPerKeyPart = kRowsPerKeyPart, size_t rowsPerPartAhead = kRowsPerPartAhead,
+                             const RequestLimits& limits = {});
     ~ProductDatabase() override;
     ProductDatabase(const ProductDatabase&) = delete;
     ProductDatabase& operator=(const ProductDatabase&) = delete;
 
     // Runs sql (FIRST/SKIP already rewritten) and returns at most maxRows rows (all when
     // negative; none, but the columns, when 0). An SQL error throws Exception with SQLite's own
-    // message, word for word.
+    // message, word for word; a text that would do more than read is refused unrun
+    // (ReadOnlyAuthorizer); a request past its limits fails with the limit's message.
     QueryResult Run(std::string_view sql, long maxRows);
     // The same, writing the packet straight into memory of the caller's (no copy).
     QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) override;
 
     // A number that changes whenever the rows a text returns may have changed since it was last
-    // read: another connection committed to the file (PRAGMA data_version), or this connection
-    // ran a statement other than a read-only query (a temporary table, ATTACH, a PRAGMA). The
-    // call right after a successful Run takes the file as that Run read it: a commit after the
-    // Run is seen by the call after this one.
+    // read: another connection committed to the file (PRAGMA data_version); this connection
+    // changes nothing, as it runs only texts that read. The call right after a successful Run
+    // takes the file as that Run read it: a commit after the Run is seen by the call after this
+    // one.
     uint64_t ContentVersion() override;
 
     // The file's header as it is now, in rollback-journal mode, where every commit of any
     // connection advances its change counter before it writes anything else (the pager writes
     // page 1 first): the change counter, the page count, the free list and the schema cookie,
     // the version the counter is valid for, and the file's size. Empty in WAL mode (commits
-    // go to the -wal file and leave the header as it was), when the header cannot be read, and
-    // once this connection ran a statement other than a read-only query.
+    // go to the -wal file and leave the header as it was), and when the header cannot be read.
     std::string SharedVersion() override;
+
+    void SetLimits(const RequestLimits& limits) override;
+    void Cancel() override;
+    void Expire() override;
 
     // How many parts the last Run read its rows in on connections of their own (1: this one alone).
     size_t PartsOfLastRun() const { return partsOfLastRun_; }
@@ -73,6 +81,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    QueryResult RunWithinLimits(std::string_view sql, long maxRows, const PacketMemory& memory);
     struct ReadAhead;
     // After a group text the dialog asks for the members of the list's first group. They are
     // read on the parts' connections while this one reads the group text (readText): the result
@@ -94,7 +103,9 @@ private:
     size_t ReadInParts(std::string_view sql, std::string_view original, bool planned, int columns, size_t limit,
                        const std::function<void(size_t, sqlite3_stmt*)>& read);
 
+    RequestLimit limit_;  // before the connections that ask it
     sqlite3* db_ = nullptr;
+    std::unique_ptr<ReadOnlyAuthorizer> authorizer_;
     std::string path_;
     DialogQueryPlanner planner_{nullptr};  // kept with the connection: it keeps what it looked up
     std::unique_ptr<ScanSplitter> splitter_;  // its connections are kept with this one
@@ -105,5 +116,4 @@ private:
     uint64_t contentVersion_ = 0;
     unsigned int pagerVersion_ = 0;  // the pager's change counter at the last full check
     bool justRan_ = false;           // a Run succeeded since the last ContentVersion
-    bool ownChanges_ = false;        // a statement of this connection may have changed what texts return
 };

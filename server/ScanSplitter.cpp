@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/WorkerPool.h"
+#include "server/RequestLimit.h"
 #include "server/SqlText.h"
 
 namespace {
@@ -155,7 +156,9 @@ class ScanSplitter::Reader {
 public:
     ~Reader() { sqlite3_close(db_); }
 
-    bool Open(const std::string& path, const char* vfs) {
+    // Its statements stop when the request's limit says so (they keep their own short wait for
+    // locks: a part that cannot lock makes the text read whole).
+    bool Open(const std::string& path, const char* vfs, RequestLimit* limit) {
         if (db_) return true;
         // The wait first, for the lock each reader takes later in turn (BeginRead).
         // Room of its own for what a statement allocates while it is prepared: several
@@ -168,6 +171,7 @@ public:
             sqlite3_close(db_);
             db_ = nullptr;
         }
+        if (db_) RequestLimit::Watch(db_, limit, false);
         return db_ != nullptr;
     }
 
@@ -233,8 +237,8 @@ private:
     bool inTransaction_ = false;
 };
 
-ScanSplitter::ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart)
-    : path_(std::move(path)), vfs_(vfs), rowsPerPart_(std::max<size_t>(rowsPerPart, 1)) {}
+ScanSplitter::ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart, RequestLimit* limit)
+    : path_(std::move(path)), vfs_(vfs), rowsPerPart_(std::max<size_t>(rowsPerPart, 1)), limit_(limit) {}
 
 ScanSplitter::~ScanSplitter() { opening_.Wait(); }
 
@@ -243,7 +247,7 @@ void ScanSplitter::OpenInBackground(size_t parts) {
     for (size_t part = 0; part < parts; ++part) ReaderFor(part);
     try {
         opening_ = WorkerPool::Start([this, parts] {
-            WorkerPool::Run(parts, [this](size_t part) { readers_[part]->Open(path_, vfs_); });
+            WorkerPool::Run(parts, [this](size_t part) { readers_[part]->Open(path_, vfs_, limit_); });
         });
     } catch (const std::bad_alloc&) {
         // They open when a text needs them.
@@ -348,7 +352,7 @@ size_t ScanSplitter::ReadParts(size_t parts, const std::function<bool(size_t)>& 
     // another; the texts prepared at once, and read once every part is ready.
     std::atomic<bool> ready{true};
     WorkerPool::Run(parts, [&](size_t part) {
-        if (!readers[part]->Open(path_, vfs_)) ready = false;
+        if (!readers[part]->Open(path_, vfs_, limit_)) ready = false;
     });
     for (size_t part = 0; part < parts && ready; ++part)
         if (!beforeLock(part) || !readers[part]->BeginRead()) ready = false;

@@ -28,6 +28,7 @@
 #include "platform/WorkerPool.h"
 #include "server/DialogQueryPlanner.h"
 
+class RequestLimit;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -36,8 +37,9 @@ public:
     static constexpr size_t kMostParts = 8;
 
     // path: the database file the parts' connections open (read-only, with vfs: nullptr for the
-    // default); a table is split when it has rowsPerPart rows or more per part.
-    ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart);
+    // default); a table is split when it has rowsPerPart rows or more per part. The parts'
+    // statements stop when limit (if any) says so.
+    ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart, RequestLimit* limit = nullptr);
     ~ScanSplitter();
     ScanSplitter(const ScanSplitter&) = delete;
     ScanSplitter& operator=(const ScanSplitter&) = delete;
@@ -103,6 +105,7 @@ private:
     std::string path_;
     const char* vfs_;
     size_t rowsPerPart_;
+    RequestLimit* limit_;
     std::vector<std::unique_ptr<Reader>> readers_;  // kept with the caller's connection
     WorkerPool::Background opening_;                 // of readers_, none added meanwhile
 };

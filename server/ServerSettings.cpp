@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/CodePage.h"
 #include "server/Module.h"
 
 namespace {
@@ -27,6 +28,27 @@ std::wstring Resolve(const std::wstring& path) {
     return IsAbsolute(path) ? path : ServerModuleFolder() + path;
 }
 
+// A whole number of seconds from low to high; a missing value keeps `seconds`, a wrong one is
+// the settings' problem.
+void ReadSeconds(const std::wstring& ini, const wchar_t* key, unsigned low, unsigned high, unsigned& seconds,
+                 std::string& problem) {
+    const std::wstring text = ReadValue(ini, key);
+    if (text.empty()) return;
+    unsigned long value = 0;
+    bool whole = text.size() <= 9;
+    for (wchar_t c : text) {
+        whole = whole && c >= L'0' && c <= L'9';
+        if (whole) value = value * 10 + static_cast<unsigned long>(c - L'0');
+    }
+    if (whole && value >= low && value <= high) {
+        seconds = static_cast<unsigned>(value);
+        return;
+    }
+    if (problem.empty())
+        problem = "The setting " + Utf8FromWide(key) + "=" + Utf8FromWide(text) + " in " + Utf8FromWide(ini) +
+                  " is not a whole number of seconds from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
 }  // namespace
 
 ServerSettings ReadServerSettings() {
@@ -41,5 +63,7 @@ ServerSettings ReadServerSettings() {
     std::wstring log = ReadValue(s.iniPath, L"RequestLog");
     if (!log.empty()) s.requestLogPath = Resolve(log);
     s.connection = ReadValue(s.iniPath, L"Connection");
+    ReadSeconds(s.iniPath, L"QueryTimeout", 1, 86400, s.limits.querySeconds, s.problem);
+    ReadSeconds(s.iniPath, L"LockTimeout", 0, 3600, s.limits.lockSeconds, s.problem);
     return s;
 }

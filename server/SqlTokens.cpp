@@ -118,3 +118,18 @@ std::string UnquotedName(std::string_view quoted) {
     }
     return out;
 }
+
+const char kReadOnlyRefusal[] =
+    "The free query may only read the catalogue: a statement that writes, attaches or detaches a database, "
+    "creates anything, begins or ends a transaction or sets a PRAGMA is refused";
+
+bool IsQueryStatement(std::string_view statement) {
+    const std::vector<SqlToken> tokens = SqlTokens(statement);
+    if (tokens.empty()) return false;
+    const SqlToken& first = tokens.front();
+    std::string word(statement.substr(first.begin, first.end - first.begin));
+    for (char& c : word)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (first.kind == SqlToken::Symbol) return word == "(";
+    return first.kind == SqlToken::Word && (word == "SELECT" || word == "WITH" || word == "VALUES" || word == "TABLE");
+}

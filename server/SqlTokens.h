@@ -23,3 +23,11 @@ size_t FirstStatementEnd(std::string_view sql);
 
 // A quoted name's text without its quotes (doubled closing quotes made single).
 std::string UnquotedName(std::string_view quoted);
+
+// The one refusal of a text that would do more than read the catalogue, on every backend.
+extern const char kReadOnlyRefusal[];
+
+// True when the statement is a query by its first word: SELECT, WITH, VALUES or TABLE, or a
+// parenthesis opening one. What the database can tell better (a WITH that hides a change) is
+// left to the read-only session.
+bool IsQueryStatement(std::string_view statement);

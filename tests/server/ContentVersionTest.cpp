@@ -115,14 +115,16 @@ TEST_F(ContentVersion, TheSharedVersionIsOneForEveryConnectionUntilACommit) {
     }
 }
 
-TEST_F(ContentVersion, NoSharedVersionInWalModeOrAfterAStatementOfTheConnectionsOwn) {
+TEST_F(ContentVersion, NoSharedVersionInWalModeAndNothingOfTheConnectionsOwn) {
     {
+        // A temporary table would be this connection's alone: it is refused unrun, and the
+        // connection's version stays the one every connection shares.
         ProductDatabase fresh(path_);
-        // A temporary table is this connection's alone, and so is what a text reads from it.
+        const std::string shared = fresh.SharedVersion();
+        EXPECT_NE(shared, "");
         EXPECT_THROW(fresh.Run("CREATE TEMP TABLE mine AS SELECT PROD_ID FROM PRODUCT", -1), std::exception);
-        EXPECT_EQ(fresh.SharedVersion(), "");
-        EXPECT_GT(fresh.Run("SELECT * FROM mine", -1).rows, 0);
-        EXPECT_EQ(fresh.SharedVersion(), "");
+        EXPECT_THROW(fresh.Run("SELECT * FROM mine", -1), std::exception);
+        EXPECT_EQ(fresh.SharedVersion(), shared);
     }
     delete db_;
     db_ = nullptr;

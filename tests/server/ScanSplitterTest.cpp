@@ -15,6 +15,7 @@
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
 #include "server/QueryEngine.h"
+#include "server/SqlTokens.h"
 #include "server/ScanSplitter.h"
 #include "tools/sampledb/SampleDb.h"
 
@@ -232,13 +233,15 @@ TEST_F(ScanSplit, APartThatFailsFailsTheTextAsTheWholeWouldWithItsRowCountedFrom
               "Column 'N' (Integer): the value 5000000000 in row 1700 is out of its range");
 }
 
-TEST_F(ScanSplit, AFileInWalModeOrAConnectionWithThingsOfItsOwnIsReadWhole) {
+TEST_F(ScanSplit, AFileInWalModeIsReadWholeAndAConnectionKeepsNothingOfItsOwn) {
     const char sql[] = "SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'";
     {
+        // What would give the connection things of its own is refused unrun, so the parts go
+        // on reading what it reads.
         ProductDatabase db(path_, kSmallParts);
-        ReadWith(db, "ATTACH ':memory:' AS other");
+        EXPECT_EQ(ReadWith(db, "ATTACH ':memory:' AS other").error, kReadOnlyRefusal);
         const Read read = ReadWith(db, sql);
-        EXPECT_EQ(read.parts, 1u);
+        EXPECT_GT(read.parts, 1u);
         EXPECT_GT(read.rows, 0);
     }
     Exec("PRAGMA journal_mode=WAL");

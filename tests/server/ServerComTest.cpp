@@ -16,134 +16,11 @@
 #include "data/DataPacket.h"
 #include "platform/CodePage.h"
 #include "server/ServerIds.h"
-#include "tests/server/ServerTestSupport.h"
+#include "server/SqlTokens.h"
+#include "tests/server/ServerFixture.h"
 #include "tools/sampledb/SampleDb.h"
 
 namespace {
-
-constexpr int kRows = 3000;
-
-class ComEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
-    void TearDown() override { ::CoUninitialize(); }
-};
-::testing::Environment* const comEnvironment = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
-
-std::string Utf8(const std::wstring& w) { return Utf8FromWide(w); }
-std::wstring Wide(const std::string& s) { return WideFromUtf8(s); }
-
-class ServerTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder();
-        dll_ = folder_->Path() + L"OmbrixServer.dll";
-        ASSERT_TRUE(::CopyFileW(BuiltServerDll().c_str(), dll_.c_str(), FALSE)) << Utf8(BuiltServerDll());
-        SampleDbOptions options;
-        options.rows = kRows;
-        MakeSampleDatabase(Utf8(folder_->Path() + L"products.db"), options);
-        WriteSettings(BackendSettings("requests.log"));
-        module_ = ::LoadLibraryW(dll_.c_str());
-        ASSERT_NE(module_, nullptr);
-        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-        auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
-        ASSERT_NE(get, nullptr);
-        ASSERT_EQ(get(CLSID_OmbrixCore, IID_IClassFactory, reinterpret_cast<void**>(&factory_)), S_OK);
-        ASSERT_EQ(::CoRegisterClassObject(CLSID_OmbrixCore, factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                          &cookie_),
-                  S_OK);
-        ASSERT_EQ(sqlite3_open_v2(Utf8(folder_->Path() + L"products.db").c_str(), &db_, SQLITE_OPEN_READONLY,
-                                  nullptr),
-                  SQLITE_OK);
-    }
-    static void TearDownTestSuite() {
-        sqlite3_close(db_);
-        if (cookie_) ::CoRevokeClassObject(cookie_);
-        if (factory_) factory_->Release();
-        if (module_) {
-            using CanUnload = HRESULT(STDAPICALLTYPE*)();
-            auto canUnload = reinterpret_cast<CanUnload>(::GetProcAddress(module_, "DllCanUnloadNow"));
-            EXPECT_EQ(canUnload(), S_OK) << "server objects left alive";
-            ::FreeLibrary(module_);
-        }
-        delete folder_;
-    }
-
-protected:
-    static void WriteSettings(const std::string& text) { WriteTextFile(folder_->Path() + L"OmbrixServer.ini", text); }
-    void TearDown() override { WriteSettings(BackendSettings("requests.log")); }
-
-    // The settings of the backend under test: this folder's SQLite file, or the test bed's
-    // copy of the same rows over ODBC.
-    static std::string Connection() { return TestConnection(kRows); }
-    static bool OverOdbc() { return !Connection().empty(); }
-    static std::string BackendSettings(const std::string& log) {
-        std::string text = "[Server]\r\nDatabase=products.db\r\nRequestLog=" + log + "\r\n";
-        if (OverOdbc()) text += "Connection=" + Connection() + "\r\n";
-        return text;
-    }
-
-    // A sample database of `rows` rows of the test's own in this folder, named `name`, which the
-    // server objects made next read (SQLite only): its path.
-    static std::string OwnDatabase(const std::string& name, int rows) {
-        const std::string path = Utf8(folder_->Path()) + name;
-        SampleDbOptions options;
-        options.rows = rows;
-        MakeSampleDatabase(path, options);
-        WriteSettings("[Server]\r\nDatabase=" + name + "\r\n");
-        return path;
-    }
-
-    // A new server object, created by COM through the registered class object.
-    static ComPtr<IAppServer> NewServer() {
-        ComPtr<IAppServer> server;
-        HRESULT hr = ::CoCreateInstance(CLSID_OmbrixCore, nullptr, CLSCTX_INPROC_SERVER, IID_IAppServer,
-                                        server.OutVoid());
-        EXPECT_EQ(hr, S_OK);
-        return server;
-    }
-
-    // SQLite's own answer for a text, straight from the database.
-    static std::vector<std::string> Column0(const std::string& sql) {
-        std::vector<std::string> values;
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(stmt, 0);
-            values.push_back(t ? reinterpret_cast<const char*>(t) : "");
-        }
-        sqlite3_finalize(stmt);
-        return values;
-    }
-    static std::string SqliteError(const std::string& sql) {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
-        if (rc == SQLITE_OK && stmt) rc = sqlite3_step(stmt);
-        std::string message = sqlite3_errmsg(db_);
-        sqlite3_finalize(stmt);
-        return rc == SQLITE_ROW || rc == SQLITE_DONE ? "(no error)" : message;
-    }
-
-    static std::map<std::string, int> GroupsOfPrefix(size_t n) {
-        std::map<std::string, int> groups;
-        for (int i = 0; i < kRows; ++i) ++groups[SampleProductId(i).substr(0, n)];
-        return groups;
-    }
-
-    static TempFolder* folder_;
-    static std::wstring dll_;
-    static HMODULE module_;
-    static IClassFactory* factory_;
-    static DWORD cookie_;
-    static sqlite3* db_;
-};
-
-TempFolder* ServerTest::folder_ = nullptr;
-std::wstring ServerTest::dll_;
-HMODULE ServerTest::module_ = nullptr;
-IClassFactory* ServerTest::factory_ = nullptr;
-DWORD ServerTest::cookie_ = 0;
-sqlite3* ServerTest::db_ = nullptr;
 
 void ExpectProductColumns(const DataPacket& p) {
     const std::vector<SampleColumn>& record = SampleProductColumns();
@@ -516,8 +393,6 @@ TEST_F(ServerTest, RejectedSqlGivesTheDatabasesOwnMessage) {
          "ERROR: syntax error at or near \")\""},
         {"SELECT * FROM PRODUCT\r\n WHERE 商品 = '1'\r\n", "ERROR: column \"商品\" does not exist"},
         {"SELECT * FROM PRODUCT WHERE PROD_ID = 'it''s", "ERROR: unterminated quoted string at or near \"'it''s\""},
-        // The free query runs as typed, on a session that cannot change anything.
-        {"DELETE FROM PRODUCT", "ERROR: cannot execute DELETE in a read-only transaction"},
     };
     for (const Case& c : cases) {
         const std::string& sql = c.sql;
@@ -782,10 +657,10 @@ TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {
     after.insert(after.begin(), "A=new");
     EXPECT_EQ(ids(), after);
 
-    // So does a statement of the server's own connection that changes how texts are answered.
+    // A statement that would change how the connection answers texts is refused unrun.
     EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider2", L"PRAGMA case_sensitive_like = 1").hr));
-    EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), "The command text returns no result set");
-    EXPECT_TRUE(ids().empty());  // product numbers are upper case
+    EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), kReadOnlyRefusal);
+    EXPECT_EQ(ids(), after);  // still matched without regard to case
 }
 
 // A group list comes with the members of its first group, kept for the member request that
@@ -923,16 +798,15 @@ TEST_F(ServerTest, OverOdbcTheSessionStaysReadOnly) {
     ComPtr<IAppServer> server = NewServer();
     // Attempts of a free query to make the session writable: none outlives its request.
     EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE").hr));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text returns no result set");
+    EXPECT_EQ(Utf8(LastErrorDescription(server.Get())), kReadOnlyRefusal);
     EXPECT_EQ(Open(server.Get(), L"DataSetProvider1", L"SELECT set_config('default_transaction_read_only','off',false)").hr,
               S_OK);
     EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SET TRANSACTION READ WRITE; DELETE FROM PRODUCT").hr));
     EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text holds more than one SQL statement");
-    for (const wchar_t* change : {L"DELETE FROM PRODUCT", L"UPDATE PRODUCT SET PROD_NAME = 'x'",
-                                  L"WITH gone AS (DELETE FROM PRODUCT RETURNING PROD_ID) SELECT * FROM gone"}) {
-        EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", change).hr)) << Utf8(change);
-        EXPECT_TRUE(Contains(Utf8(LastErrorDescription(server.Get())), "in a read-only transaction")) << Utf8(change);
-    }
+    // A change that begins as a query reaches the database, which refuses it.
+    const wchar_t* change = L"WITH gone AS (DELETE FROM PRODUCT RETURNING PROD_ID) SELECT * FROM gone";
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", change).hr));
+    EXPECT_TRUE(Contains(Utf8(LastErrorDescription(server.Get())), "in a read-only transaction"));
     RecordsCall count = Open(server.Get(), L"DataSetProvider2", L"SELECT COUNT(*) FROM PRODUCT");
     ASSERT_EQ(count.hr, S_OK);
     EXPECT_EQ(DataPacket::Decode(count.Bytes()).Integer(0, 0), kRows);
@@ -944,7 +818,7 @@ TEST_F(ServerTest, OverOdbcEveryStatementRunsUnderTheQueryTimeout) {
     ComPtr<IAppServer> server = NewServer();
     RecordsCall call = Open(server.Get(), L"DataSetProvider1", L"SELECT current_setting('statement_timeout') AS T");
     ASSERT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
-    EXPECT_EQ(DataPacket::Decode(call.Bytes()).Text(0, 0), "1min");
+    EXPECT_EQ(DataPacket::Decode(call.Bytes()).Text(0, 0), "30s");  // QueryTimeout's default
 }
 
 TEST_F(ServerTest, OverOdbcAFailedConnectionShowsTheDriversWordsWithoutThePassword) {

@@ -22,14 +22,31 @@ std::string TestConnection(int rows) {
 
 // The script runs under Unix through Wine's start /unix, which does not wait: the script writes
 // a file when it is done.
+namespace {
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }  // ASCII paths
+
+// A Unix path as Wine shows it, on drive Z:.
+std::wstring WindowsPath(const std::string& unix) {
+    std::wstring path = L"Z:" + Wide(unix);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+}  // namespace
+
+std::string ReadTestBedFile(const std::string& name) {
+    const char* dir = std::getenv("OMBRIX_TEST_TESTBED");
+    return dir ? ReadTextFile(WindowsPath(std::string(dir) + "/" + name)) : std::string();
+}
+
 bool ControlTestBed(const char* command) {
     const char* dir = std::getenv("OMBRIX_TEST_TESTBED");
     if (!dir) return false;
-    auto wide = [](const std::string& s) { return std::wstring(s.begin(), s.end()); };  // ASCII paths
+    auto wide = Wide;
     const std::string done = std::string(dir) + "/control-done";
-    std::wstring doneWindows = L"Z:" + wide(done);
-    for (wchar_t& c : doneWindows)
-        if (c == L'/') c = L'\\';
+    std::wstring doneWindows = WindowsPath(done);
     ::DeleteFileW(doneWindows.c_str());
     std::wstring line = L"start.exe /unix /usr/bin/env LC_ALL=C /bin/bash " + wide(OMBRIX_TESTBED_SCRIPT) + L" " +
                         wide(command) + L" " + wide(dir) + L" " + wide(done);

@@ -38,6 +38,9 @@ std::string TestConnection(int rows);
 // until it is done; false when there is no test bed or the command failed.
 bool ControlTestBed(const char* command);
 
+// The text of a file in the test bed's folder (OMBRIX_TEST_TESTBED), or empty.
+std::string ReadTestBedFile(const std::string& name);
+
 void WriteTextFile(const std::wstring& path, const std::string& text);
 std::string ReadTextFile(const std::wstring& path);
 
