@@ -2,6 +2,7 @@
 // host would use it.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 
 #include <cstdlib>
@@ -152,6 +153,49 @@ DWORD NextFreeTlsIndex() {
     return index;
 }
 
+// The multi-line edit of the condition page: the dialog's one ES_MULTILINE window.
+HWND FindConditionMemo(HWND dialog) {
+    struct Search { HWND wnd = nullptr; } search;
+    struct Visit {
+        static BOOL CALLBACK Child(HWND wnd, LPARAM data) {
+            char cls[16] = {};
+            ::GetClassNameA(wnd, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Edit") == 0 && (::GetWindowLongA(wnd, GWL_STYLE) & ES_MULTILINE)) {
+                reinterpret_cast<Search*>(data)->wnd = wnd;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    ::EnumChildWindows(dialog, Visit::Child, reinterpret_cast<LPARAM>(&search));
+    return search.wnd;
+}
+
+// A line more in the [Server] section of the reference server's settings beside the tests, for
+// the server objects made meanwhile; the file's bytes as they were afterwards.
+class ServerSettingLine {
+public:
+    explicit ServerSettingLine(const std::string& line) : path_(WindowsPathOf(VANDREL_BIN "/OmbrixServer.ini")) {
+        original_ = ReadTextFile(path_);
+        std::string text = original_;
+        const std::string section = "[Server]\r\n";
+        size_t at = text.find(section);
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at != std::string::npos) text.insert(at + section.size(), line + "\r\n");
+        WriteTextFile(path_, text);
+    }
+    ~ServerSettingLine() { WriteTextFile(path_, original_); }
+
+private:
+    static std::wstring WindowsPathOf(const std::string& unix) {
+        std::wstring path = L"Z:";
+        for (char c : unix) path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+        return path;
+    }
+    std::wstring path_;
+    std::string original_;
+};
+
 class DllBoundary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -234,6 +278,49 @@ TEST_F(DllBoundary, CloseRequestsAndQuitEndWithZeroEnterAndEscDoNothing) {
         MSG msg;
         EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the host saw the quit message";
     }
+}
+
+TEST_F(DllBoundary, ARunawayFreeQueryEndsWithTheTimeLimitsMessageAndTheDialogGoesOn) {
+    ServerSettingLine timeout("QueryTimeout=1");
+    VandrelLibrary library(VANDREL_DLL);
+    std::vector<std::string> boxes;
+    DWORD took = 0;
+    bool goesOn = false;
+    {
+        TimerScript script({
+            [&] {
+                // The condition page: the page control answers the tab control's selection.
+                HWND quickPage = FindChildWithText(FindDialog(host.wnd), u8"快速查詢");
+                ASSERT_NE(quickPage, nullptr);
+                ::SendMessageA(::GetParent(quickPage), TCM_SETCURSEL, 1, 0);
+            },
+            [&] {
+                HWND dialog = FindDialog(host.wnd);
+                ASSERT_NE(FindConditionMemo(dialog), nullptr);
+                ::SetWindowTextA(FindConditionMemo(dialog),
+                                 "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT COUNT(*) FROM r");
+                // The error box of the query opens inside the click: its own steps close it.
+                TimerScript closeBox(std::deque<std::function<void()>>(40, [&] {
+                    if (FindErrorBox()) boxes.push_back(DismissErrorBox());
+                }));
+                const DWORD start = ::GetTickCount();
+                Press(dialog, u8"查詢");
+                took = ::GetTickCount() - start;
+            },
+            [&] {
+                HWND dialog = FindDialog(host.wnd);
+                goesOn = dialog != nullptr && !FindErrorBox();
+                Press(dialog, u8"取消");
+            },
+        });
+        EXPECT_EQ(library.ShowSearch().result, 0);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "The query was stopped: it ran longer than 1 second, the time QueryTimeout in OmbrixServer.ini allows a "
+              "request.");  // the error box ends a message with a full stop
+    EXPECT_LT(took, 8000u);
+    EXPECT_TRUE(goesOn);
 }
 
 TEST_F(DllBoundary, HostIsDisabledDuringTheRunAndNestedCallsWork) {
