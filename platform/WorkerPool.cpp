@@ -87,10 +87,9 @@ struct State {
         if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadMain),
                                   &module))
             return false;
-        // A request's own statement is prepared on these threads, and SQLite's parser and code
-        // generator recurse as deep as its expression depth limit allows: the reservation of a
-        // program's main thread. Only reserved: eight of them take 8 MB of address space.
-        constexpr SIZE_T kStackReserve = 1024 * 1024;
+        // Shallow work, a request's SQLite statements included (its parser keeps its own stack
+        // of a hundred levels); a 32-bit address space is scarce.
+        constexpr SIZE_T kStackReserve = 256 * 1024;
         HANDLE thread =
             ::CreateThread(nullptr, kStackReserve, ThreadMain, module, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (!thread) {

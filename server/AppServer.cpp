@@ -302,6 +302,11 @@ constexpr unsigned kGivingUpMs = 5000;
 
 void AppServer::Serve(const std::string& text, long count, VARIANT* result, long& rows) {
     if (serving_) throw Exception("The application server is still answering this connection's last request");
+    ByteArray kept;
+    if (pipeline_->AnswerKept(text, count, kept, rows)) {
+        if (result) kept.DetachTo(result);
+        return;
+    }
     auto request = std::make_shared<RunningRequest>();
     request->pipeline = pipeline_;
     request->text = text;

@@ -59,6 +59,11 @@ void RequestPipeline::Serve(const std::string& text, long count, ByteArray& pack
     });
 }
 
+bool RequestPipeline::AnswerKept(const std::string& text, long count, ByteArray& packet, long& rows) {
+    // An unopened connection may wait for the file's lock while it opens: that is Serve's.
+    return db_ && AnswerFromKept(CurrentView(), text, count, packet, rows);
+}
+
 void RequestPipeline::Cancel() {
     if (QueryBackend* db = running_.load()) db->Cancel();
 }

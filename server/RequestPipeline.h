@@ -25,6 +25,10 @@ public:
     // throws what the database or the rules refuse.
     void Serve(const std::string& text, long count, ByteArray& packet, long& rows);
 
+    // The kept result of the request, when its connection is open and one is kept for the data
+    // as it is now: answered in microseconds, on the caller's thread, with no wait to manage.
+    bool AnswerKept(const std::string& text, long count, ByteArray& packet, long& rows);
+
     // From the waiting thread while Serve runs: stop it (see QueryBackend).
     void Cancel();
     void Expire();
