@@ -116,23 +116,40 @@ std::string SettingsFilePath() {
     return folder.substr(0, folder.find_last_of('\\') + 1) + "FormSearch.ini";
 }
 
-// The group grid: the dialog's one control window that keeps the window's own scroll bar.
-HWND FindGroupGrid(HWND dialog) {
-    struct Search { HWND wnd = nullptr; } search;
+// The first child window of parent that match says is the one.
+HWND FindChildWhere(HWND parent, bool (*match)(HWND)) {
+    struct Search { bool (*match)(HWND); HWND wnd = nullptr; } search{match};
     struct Visit {
         static BOOL CALLBACK Child(HWND wnd, LPARAM data) {
-            char cls[32] = {};
-            ::GetClassNameA(wnd, cls, sizeof cls);
-            if (std::string(cls) == "VandrelControl" && (::GetWindowLongA(wnd, GWL_STYLE) & WS_VSCROLL) &&
-                ::IsWindowVisible(wnd)) {
-                reinterpret_cast<Search*>(data)->wnd = wnd;
-                return FALSE;
-            }
-            return TRUE;
+            auto* s = reinterpret_cast<Search*>(data);
+            if (!s->match(wnd)) return TRUE;
+            s->wnd = wnd;
+            return FALSE;
         }
     };
-    ::EnumChildWindows(dialog, Visit::Child, reinterpret_cast<LPARAM>(&search));
+    ::EnumChildWindows(parent, Visit::Child, reinterpret_cast<LPARAM>(&search));
     return search.wnd;
+}
+
+std::string ClassOf(HWND wnd) {
+    char cls[32] = {};
+    ::GetClassNameA(wnd, cls, sizeof cls);
+    return cls;
+}
+
+// The group grid: the dialog's one control window that keeps the window's own scroll bar.
+HWND FindGroupGrid(HWND dialog) {
+    return FindChildWhere(dialog, [](HWND wnd) {
+        return ClassOf(wnd) == "VandrelControl" && (::GetWindowLongA(wnd, GWL_STYLE) & WS_VSCROLL) &&
+               ::IsWindowVisible(wnd);
+    });
+}
+
+// The multi-line edit of the condition page: the dialog's one ES_MULTILINE window.
+HWND FindConditionMemo(HWND dialog) {
+    return FindChildWhere(dialog, [](HWND wnd) {
+        return lstrcmpiA(ClassOf(wnd).c_str(), "Edit") == 0 && (::GetWindowLongA(wnd, GWL_STYLE) & ES_MULTILINE);
+    });
 }
 
 // The kernel handles of this process: every multiple of four that GetHandleInformation accepts
@@ -151,24 +168,6 @@ DWORD NextFreeTlsIndex() {
     DWORD index = ::TlsAlloc();
     ::TlsFree(index);
     return index;
-}
-
-// The multi-line edit of the condition page: the dialog's one ES_MULTILINE window.
-HWND FindConditionMemo(HWND dialog) {
-    struct Search { HWND wnd = nullptr; } search;
-    struct Visit {
-        static BOOL CALLBACK Child(HWND wnd, LPARAM data) {
-            char cls[16] = {};
-            ::GetClassNameA(wnd, cls, sizeof cls);
-            if (lstrcmpiA(cls, "Edit") == 0 && (::GetWindowLongA(wnd, GWL_STYLE) & ES_MULTILINE)) {
-                reinterpret_cast<Search*>(data)->wnd = wnd;
-                return FALSE;
-            }
-            return TRUE;
-        }
-    };
-    ::EnumChildWindows(dialog, Visit::Child, reinterpret_cast<LPARAM>(&search));
-    return search.wnd;
 }
 
 // A line more in the [Server] section of the reference server's settings beside the tests, for
