@@ -86,7 +86,8 @@ const ScriptRequest& ResetFor(const ScriptRequest& refused) {
     return refused.provider == products.provider ? products : groups;
 }
 
-void RunAction(IAppServer* server, const ScriptAction& action, SoakTally& tally) {
+// Returns the action's outcome: whether a request of it failed, whether one was inexact.
+Outcome RunAction(IAppServer* server, const ScriptAction& action, SoakTally& tally) {
     double ms = 0;
     bool failed = false, inexact = false;
     for (const ScriptRequest& request : action.requests) {
@@ -100,12 +101,22 @@ void RunAction(IAppServer* server, const ScriptAction& action, SoakTally& tally)
         }
     }
     tally.AddAction(action.name, ms, failed, inexact);
+    Outcome outcome;
+    outcome.failed = failed;
+    outcome.inexact = inexact;
+    outcome.ms = ms;
+    return outcome;
 }
 
 }  // namespace
 
 void RunDialog(const DialogScript& script, SoakTally& tally) {
     ComPtr<IAppServer> server = NewServerObject();
-    for (const ScriptAction& action : script.Actions()) RunAction(server.Get(), action, tally);
-    tally.AddDialog();
+    bool failed = false, inexact = false;
+    for (const ScriptAction& action : script.Actions()) {
+        Outcome o = RunAction(server.Get(), action, tally);
+        failed |= o.failed;
+        inexact |= o.inexact;
+    }
+    tally.AddDialog(failed, inexact);
 }

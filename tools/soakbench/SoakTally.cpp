@@ -34,8 +34,16 @@ void SoakTally::AddAction(const std::string& action, double ms, bool failed, boo
     a.ms.push_back(ms);
 }
 
+void SoakTally::AddDialog(bool failed, bool inexact) {
+    ++dialogs_;
+    dialogsFailed_ += failed;
+    dialogsInexact_ += inexact;
+}
+
 void SoakTally::Merge(const SoakTally& other) {
     dialogs_ += other.dialogs_;
+    dialogsFailed_ += other.dialogsFailed_;
+    dialogsInexact_ += other.dialogsInexact_;
     for (int i = 0; i < kRequestKinds; ++i) {
         kinds_[i].requests += other.kinds_[i].requests;
         kinds_[i].failures += other.kinds_[i].failures;
@@ -63,8 +71,10 @@ void SoakTally::Print(double seconds) const {
         failures += k.failures;
         inexact += k.inexact;
     }
-    std::printf("reader: %zu dialogs, %zu requests in %.1f s: %zu failures, %zu inexact results\n", dialogs_, requests,
-                seconds, failures, inexact);
+    std::printf("reader: %zu requests in %.1f s: %zu failures, %zu inexact results\n", requests, seconds, failures,
+                inexact);
+    std::printf("  %zu dialogs: %zu with a failure, %zu with an inexact result\n", dialogs_, dialogsFailed_,
+                dialogsInexact_);
     PrintKinds();
     PrintActions();
     PrintFailures();

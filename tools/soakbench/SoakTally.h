@@ -16,7 +16,7 @@ public:
     void AddFailure(RequestKind kind, const std::string& message);
     void AddInexact(RequestKind kind, const std::string& action, const std::wstring& text, const std::string& what);
     void AddAction(const std::string& action, double ms, bool failed, bool inexact);
-    void AddDialog() { ++dialogs_; }
+    void AddDialog(bool failed, bool inexact);
     void Merge(const SoakTally& other);
     // The report, on stdout.
     void Print(double seconds) const;
@@ -36,7 +36,7 @@ private:
     void PrintInexact() const;
 
     static constexpr size_t kInexactShown = 10;
-    size_t dialogs_ = 0;
+    size_t dialogs_ = 0, dialogsFailed_ = 0, dialogsInexact_ = 0;
     KindFigures kinds_[kRequestKinds];
     std::vector<std::string> actionOrder_;
     std::map<std::string, ActionFigures> actions_;
