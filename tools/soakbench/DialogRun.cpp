@@ -86,26 +86,21 @@ const ScriptRequest& ResetFor(const ScriptRequest& refused) {
     return refused.provider == products.provider ? products : groups;
 }
 
-// Returns the action's outcome: whether a request of it failed, whether one was inexact.
+// The action's outcome: whether a request of it failed or was inexact, and its requests' time.
 Outcome RunAction(IAppServer* server, const ScriptAction& action, SoakTally& tally) {
-    double ms = 0;
-    bool failed = false, inexact = false;
+    Outcome whole;
     for (const ScriptRequest& request : action.requests) {
         Outcome o = Send(server, action, request, tally);
-        ms += o.ms;
-        inexact |= o.inexact;
+        whole.ms += o.ms;
+        whole.inexact |= o.inexact;
         if (o.failed) {
-            failed = true;
-            if (request.kind != RequestKind::Reset) ms += Send(server, action, ResetFor(request), tally).ms;
+            whole.failed = true;
+            if (request.kind != RequestKind::Reset) whole.ms += Send(server, action, ResetFor(request), tally).ms;
             break;
         }
     }
-    tally.AddAction(action.name, ms, failed, inexact);
-    Outcome outcome;
-    outcome.failed = failed;
-    outcome.inexact = inexact;
-    outcome.ms = ms;
-    return outcome;
+    tally.AddAction(action.name, whole.ms, whole.failed, whole.inexact);
+    return whole;
 }
 
 }  // namespace
