@@ -385,10 +385,7 @@ struct ColumnBuffer {
 // too big for the address space leaves nothing held behind.
 class BufferPool {
 public:
-    static BufferPool& Instance() {
-        static BufferPool pool;
-        return pool;
-    }
+    static BufferPool& Instance();
 
     std::vector<ColumnBuffer> Take(size_t count) {
         std::vector<ColumnBuffer> out(count);
@@ -434,6 +431,13 @@ private:
     std::vector<std::vector<ColumnBuffer>> kept_;  // per column index, the buffers kept for it
     size_t retained_ = 0;
 };
+
+// Made as the module loads, before any thread can reach it: a result's parts write on several
+// threads at once, and a function-local static is not guarded where the build turns the guards
+// off (-fno-threadsafe-statics).
+BufferPool g_bufferPool;
+
+BufferPool& BufferPool::Instance() { return g_bufferPool; }
 
 }  // namespace
 
