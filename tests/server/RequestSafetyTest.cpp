@@ -159,8 +159,10 @@ struct Witness {
         c.hInstance = ::GetModuleHandleW(nullptr);
         c.lpszClassName = kClass;
         ::RegisterClassW(&c);
-        HWND window = ::CreateWindowExW(0, kClass, L"witness", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                                        nullptr, nullptr, c.hInstance, nullptr);
+        // Shown without taking the focus from the windows of tests running beside this one.
+        HWND window = ::CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kClass, L"witness", WS_POPUP, 10, 10,
+                                        200, 100, nullptr, nullptr, c.hInstance, nullptr);
+        ::ShowWindow(window, SW_SHOWNOACTIVATE);
         ::UpdateWindow(window);
         paintsDuring = clicks = 0;
         return window;
