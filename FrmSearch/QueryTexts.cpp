@@ -1,6 +1,7 @@
 #include "FrmSearch/QueryTexts.h"
 
 #include "platform/Exception.h"
+#include "protocol/DialogTexts.h"
 
 namespace {
 
@@ -10,10 +11,6 @@ const std::string& CheckedLength(const std::string& lengthText) {
     if (!IsPlainIntegerText(lengthText))
         throw Exception("Invalid prefix length '" + lengthText + "': a whole number is required");
     return lengthText;
-}
-
-std::string Prefix(const std::string& field, const std::string& lengthText) {
-    return "SUBSTR(" + field + ",1," + CheckedLength(lengthText) + ")";
 }
 
 }  // namespace
@@ -27,14 +24,7 @@ bool IsPlainIntegerText(const std::string& text) {
     return true;
 }
 
-std::string SqlStringLiteral(const std::string& value) {
-    std::string out = "'";
-    for (char c : value) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
+std::string SqlStringLiteral(const std::string& value) { return DialogTexts::StringLiteral(value); }
 
 std::string ProbeQuery(int32_t firstCount, int32_t skipCount, const std::string& table) {
     return "SELECT First " + std::to_string(firstCount) + " Skip " + std::to_string(skipCount) + " * FROM " + table;
@@ -42,19 +32,16 @@ std::string ProbeQuery(int32_t firstCount, int32_t skipCount, const std::string&
 
 std::string GroupQuery(GroupQueryVariant variant, const std::string& field, const std::string& lengthText,
                        const std::string& table) {
-    // The three endings differ on purpose: each caller has always sent its own.
-    const char* ending = variant == GroupQueryVariant::StartUp       ? ") ORDER BY 1"
-                         : variant == GroupQueryVariant::FieldChange ? ") Order by 1"
-                                                                     : ")";
-    std::string prefix = Prefix(field, lengthText);
-    return "SELECT " + prefix + " AS ID,COUNT(*) FROM " + table + " GROUP BY SUBSTR(" + field + ",1," + lengthText +
-           ending;
+    const DialogTexts::GroupEnding ending = variant == GroupQueryVariant::StartUp ? DialogTexts::GroupEnding::OrderBy1
+                                            : variant == GroupQueryVariant::FieldChange
+                                                ? DialogTexts::GroupEnding::OrderBy1MixedCase
+                                                : DialogTexts::GroupEnding::None;
+    return DialogTexts::WriteGroupText(table, field, CheckedLength(lengthText), ending);
 }
 
 std::string MemberQuery(const std::string& groupKey, const std::string& field, const std::string& lengthText,
                         const std::string& table) {
-    return "SELECT * FROM " + table + " WHERE " + Prefix(field, lengthText) + "=" + SqlStringLiteral(groupKey) +
-           " ORDER BY " + field;
+    return DialogTexts::WriteMemberText(table, field, CheckedLength(lengthText), groupKey);
 }
 
 std::string ConditionOpeningLine(const std::string& table) { return "SELECT * FROM " + table; }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "protocol/DialogTexts.h"
 #include "server/SqlText.h"
 
 namespace {
@@ -13,11 +14,6 @@ struct StatementCloser {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
-// Longest prefix length the planner takes on; a longer one is left to SQLite as written.
-constexpr long kLongestPrefix = 1000000;
-
-bool IsIdentifierStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
-bool IsIdentifierChar(unsigned char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool SameWord(std::string_view a, std::string_view b) {
@@ -27,120 +23,16 @@ bool SameWord(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Reads the dialog's texts piece by piece; every piece must match exactly.
-class TextReader {
-public:
-    explicit TextReader(std::string_view text) : text_(text) {}
-
-    bool Literal(std::string_view piece) {
-        if (text_.substr(pos_, piece.size()) != piece) return false;
-        pos_ += piece.size();
-        return true;
-    }
-
-    // A bare identifier that is not a keyword (a keyword in its place would not name a column).
-    bool Identifier(std::string& out) {
-        size_t start = pos_;
-        if (pos_ >= text_.size() || !IsIdentifierStart(static_cast<unsigned char>(text_[pos_]))) return false;
-        while (pos_ < text_.size() && IsIdentifierChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-        out.assign(text_.substr(start, pos_ - start));
-        if (sqlite3_keyword_check(out.data(), static_cast<int>(out.size()))) {
-            pos_ = start;
-            return false;
-        }
-        return true;
-    }
-
-    // The prefix length text as the dialog writes it: an optional sign and digits.
-    bool Length(std::string& text, long& value) {
-        size_t start = pos_;
-        bool negative = false;
-        if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) negative = text_[pos_++] == '-';
-        size_t digits = pos_;
-        value = 0;
-        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-            if (value <= kLongestPrefix) value = value * 10 + (text_[pos_] - '0');
-            ++pos_;
-        }
-        if (pos_ == digits) {
-            pos_ = start;
-            return false;
-        }
-        if (negative) value = -value;
-        text.assign(text_.substr(start, pos_ - start));
-        return true;
-    }
-
-    // A string literal in single quotes, a doubled quote standing for one: its SQL text and value.
-    bool StringLiteral(std::string& sql, std::string& value) {
-        size_t start = pos_;
-        if (!Literal("'")) return false;
-        value.clear();
-        for (;;) {
-            if (pos_ >= text_.size()) {
-                pos_ = start;
-                return false;
-            }
-            char c = text_[pos_++];
-            if (c == '\'') {
-                if (pos_ < text_.size() && text_[pos_] == '\'') {
-                    ++pos_;
-                } else {
-                    sql.assign(text_.substr(start, pos_ - start));
-                    return true;
-                }
-            }
-            value += c;
-        }
-    }
-
-    bool AtEnd() const { return pos_ == text_.size(); }
-
-private:
-    std::string_view text_;
-    size_t pos_ = 0;
-};
-
-struct MemberText {
-    std::string table, field, lengthText, keySql, key;
-    long length = 0;
-};
-
+using DialogTexts::GroupText;
+using DialogTexts::MemberText;
+using DialogTexts::kLongestPrefix;
 using PrefixIndex = DialogQueryPlanner::PrefixIndex;
 
-struct GroupText {
-    std::string table, field, lengthText;
-    long length = 0;
-};
+bool IsSqliteKeyword(std::string_view word) { return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0; }
 
-// "SELECT * FROM T WHERE SUBSTR(F,1,n)='key' ORDER BY F"
-std::optional<MemberText> ReadMemberText(std::string_view sql) {
-    TextReader r(sql);
-    MemberText m;
-    std::string orderField;
-    if (r.Literal("SELECT * FROM ") && r.Identifier(m.table) && r.Literal(" WHERE SUBSTR(") && r.Identifier(m.field) &&
-        r.Literal(",1,") && r.Length(m.lengthText, m.length) && r.Literal(")=") && r.StringLiteral(m.keySql, m.key) &&
-        r.Literal(" ORDER BY ") && r.Identifier(orderField) && r.AtEnd() && orderField == m.field)
-        return m;
-    return std::nullopt;
-}
-
-// "SELECT SUBSTR(F,1,n) AS ID,COUNT(*) FROM T GROUP BY SUBSTR(F,1,n)" and one of the endings
-// " ORDER BY 1", " Order by 1" or none.
-std::optional<GroupText> ReadGroupText(std::string_view sql) {
-    TextReader r(sql);
-    GroupText g;
-    std::string lengthAgain, fieldAgain;
-    long again = 0;
-    if (!(r.Literal("SELECT SUBSTR(") && r.Identifier(g.field) && r.Literal(",1,") && r.Length(g.lengthText, g.length) &&
-          r.Literal(") AS ID,COUNT(*) FROM ") && r.Identifier(g.table) && r.Literal(" GROUP BY SUBSTR(") &&
-          r.Identifier(fieldAgain) && r.Literal(",1,") && r.Length(lengthAgain, again) && r.Literal(")")))
-        return std::nullopt;
-    if (fieldAgain != g.field || lengthAgain != g.lengthText) return std::nullopt;
-    if (!r.AtEnd() && !r.Literal(" ORDER BY 1") && !r.Literal(" Order by 1")) return std::nullopt;
-    if (!r.AtEnd()) return std::nullopt;
-    return g;
-}
+// The dialog's texts as SQLite reads them.
+std::optional<MemberText> ReadMemberText(std::string_view sql) { return DialogTexts::ReadMemberText(sql, IsSqliteKeyword); }
+std::optional<GroupText> ReadGroupText(std::string_view sql) { return DialogTexts::ReadGroupText(sql, IsSqliteKeyword); }
 
 std::string MemberFilter(const MemberText& m) { return "SUBSTR(" + m.field + ",1," + m.lengthText + ")=" + m.keySql; }
 

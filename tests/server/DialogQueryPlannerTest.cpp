@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/DialogTexts.h"
 #include "server/DialogQueryPlanner.h"
 #include "tools/sampledb/SampleDb.h"
 
@@ -77,23 +78,17 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-std::string Literal(const std::string& value) {
-    std::string out = "'";
-    for (char c : value) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
+std::string Literal(const std::string& value) { return DialogTexts::StringLiteral(value); }
 
-std::string GroupText(const std::string& field, const std::string& length, const std::string& ending) {
-    return "SELECT SUBSTR(" + field + ",1," + length + ") AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(" + field +
-           ",1," + length + ending;
+// The dialog's texts, as it writes them.
+using DialogTexts::GroupEnding;
+std::string GroupText(const std::string& field, const std::string& length, GroupEnding ending) {
+    return DialogTexts::WriteGroupText("PRODUCT", field, length, ending);
 }
-const char* const kEndings[] = {") ORDER BY 1", ") Order by 1", ")"};
+const GroupEnding kEndings[] = {GroupEnding::OrderBy1, GroupEnding::OrderBy1MixedCase, GroupEnding::None};
 
 std::string MemberText(const std::string& field, const std::string& length, const std::string& key) {
-    return "SELECT * FROM PRODUCT WHERE SUBSTR(" + field + ",1," + length + ")=" + Literal(key) + " ORDER BY " + field;
+    return DialogTexts::WriteMemberText("PRODUCT", field, length, key);
 }
 
 // orderColumn: the column whose values the text orders by (-1: none). Rows with equal values
@@ -161,7 +156,7 @@ protected:
     std::vector<std::string> Keys(const std::string& field, const std::string& length) {
         std::vector<std::string> keys = {"", "'", "A'", "A''", "A", "A1", "AB", "ABCD", "a", "許", "許功", "功",
                                          "四", "統一", "統", "中文", "x", "ab", "A\\", "A|", "\\", "|", "𠀋"};
-        for (const Row& row : db.Run(GroupText(field, length, ")")).rows)
+        for (const Row& row : db.Run(GroupText(field, length, GroupEnding::None)).rows)
             if (row[0].type == SQLITE_TEXT) keys.push_back(row[0].bytes);
         return keys;
     }
@@ -174,8 +169,8 @@ TEST_F(EdgeCases, PrefixTextsOnIndexedBinaryTextColumnsGiveSqlitesAnswer) {
     for (const char* field : {"PROD_ID", "PROD_NAME"}) {
         int order = ColumnIndex(db, field);
         for (const char* length : {"1", "2", "3", "+2", "02", "7"}) {
-            for (const char* ending : kEndings)
-                Check(db, planner, GroupText(field, length, ending), std::string(ending) == ")" ? -1 : 0, true);
+            for (GroupEnding ending : kEndings)
+                Check(db, planner, GroupText(field, length, ending), ending == GroupEnding::None ? -1 : 0, true);
             long n = std::stol(length);
             for (const std::string& key : Keys(field, length)) {
                 // Characters, as SUBSTR counts them: a key longer than n matches nothing and is left alone.
@@ -197,7 +192,7 @@ TEST_F(EdgeCases, OtherColumnsLengthsAndShapesRunAsWritten) {
     };
     for (Case c : {Case{"CODE", "2"}, Case{"LABEL", "2"}, Case{"QTY", "1"}, Case{"RAW", "1"}, Case{"PROD_ID", "0"},
                    Case{"PROD_ID", "-1"}, Case{"PROD_NAME", "-2"}, Case{"NOSUCH", "1"}}) {
-        for (const char* ending : kEndings) Check(db, planner, GroupText(c.field, c.length, ending), -1, false);
+        for (GroupEnding ending : kEndings) Check(db, planner, GroupText(c.field, c.length, ending), -1, false);
         for (const char* key : {"", "ab", "AB", "1", "A"}) Check(db, planner, MemberText(c.field, c.length, key), -1, false);
     }
     // Anything but the whole comparison the dialog writes.
@@ -246,10 +241,10 @@ TEST_F(EdgeCases, TheFirstMemberTextIsTheDialogsTextForTheFirstGroupOfTheList) {
     for (const char* field : {"PROD_ID", "PROD_NAME", "CODE", "QTY", "NOSUCH"}) {
         for (const char* length : {"1", "2", "+2", "02", "7", "0", "-1"}) {
             const bool served = (std::string(field) == "PROD_ID" || std::string(field) == "PROD_NAME") && std::stol(length) > 0;
-            for (const char* ending : kEndings) {
+            for (GroupEnding ending : kEndings) {
                 const std::string group = GroupText(field, length, ending);
                 std::optional<std::string> expected;
-                const Answer list = db.Run(GroupText(field, length, ") ORDER BY 1"));
+                const Answer list = db.Run(GroupText(field, length, GroupEnding::OrderBy1));
                 if (served && !list.rows.empty() && list.rows[0][0].type == SQLITE_TEXT)
                     expected = MemberText(field, length, list.rows[0][0].bytes);
                 EXPECT_EQ(planner.FirstMemberText(group), expected) << group;
@@ -258,9 +253,9 @@ TEST_F(EdgeCases, TheFirstMemberTextIsTheDialogsTextForTheFirstGroupOfTheList) {
     }
     // The first group's key with a quote in it, and the list of a table with no row.
     db.Exec("DELETE FROM PRODUCT WHERE PROD_ID < 'A'''");
-    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "2", ")")), MemberText("PROD_ID", "2", "A'"));
+    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "2", GroupEnding::None)), MemberText("PROD_ID", "2", "A'"));
     db.Exec("DELETE FROM PRODUCT");
-    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "1", ") ORDER BY 1")), std::nullopt);
+    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "1", GroupEnding::OrderBy1)), std::nullopt);
     EXPECT_EQ(planner.FirstMemberText(MemberText("PROD_ID", "1", "A")), std::nullopt);
 }
 
@@ -269,7 +264,7 @@ TEST_F(EdgeCases, TheFirstMemberTextIsTheDialogsTextForTheFirstGroupOfTheList) {
 // once the connection says its schema may vary without the main schema cookie changing.
 TEST_F(EdgeCases, WhatThePlannerKeptFollowsTheSchema) {
     DialogQueryPlanner planner(db.Get(), 1);
-    const std::string group = GroupText("PROD_NAME", "1", ") ORDER BY 1");
+    const std::string group = GroupText("PROD_NAME", "1", GroupEnding::OrderBy1);
     const std::string member = MemberText("PROD_NAME", "1", "統");
     struct Step {
         const char* change;
@@ -317,9 +312,9 @@ TEST_F(SampleDatabase, EveryGroupAndEveryKeyOfLengthsOneToFour) {
         int order = ColumnIndex(db, field);
         for (int n = 1; n <= 4; ++n) {
             std::string length = std::to_string(n);
-            for (const char* ending : kEndings)
-                Check(db, planner, GroupText(field, length, ending), std::string(ending) == ")" ? -1 : 0, true);
-            Answer groups = db.Run(GroupText(field, length, ")"));
+            for (GroupEnding ending : kEndings)
+                Check(db, planner, GroupText(field, length, ending), ending == GroupEnding::None ? -1 : 0, true);
+            Answer groups = db.Run(GroupText(field, length, GroupEnding::None));
             ASSERT_FALSE(groups.rows.empty());
             for (const Row& group : groups.rows)
                 Check(db, planner, MemberText(field, length, group[0].bytes), order, true);
@@ -331,8 +326,8 @@ TEST_F(SampleDatabase, PlannedTextsSeekInAnIndex) {
     const Database& db = *db_;
     DialogQueryPlanner planner(db.Get(), 1);
     for (const std::string& text :
-         {GroupText("PROD_ID", "3", ")"), GroupText("PROD_NAME", "1", ") Order by 1"),
-          GroupText("PROD_BARCODE", "2", ") ORDER BY 1"), MemberText("PROD_ID", "2", "A1"),
+         {GroupText("PROD_ID", "3", GroupEnding::None), GroupText("PROD_NAME", "1", GroupEnding::OrderBy1MixedCase),
+          GroupText("PROD_BARCODE", "2", GroupEnding::OrderBy1), MemberText("PROD_ID", "2", "A1"),
           MemberText("PROD_NAME", "2", "統一"), MemberText("PROD_NAME", "3", "統一"), MemberText("PROD_BARCODE", "4", "4710")}) {
         std::optional<std::string> plan = planner.Plan(text);
         ASSERT_TRUE(plan.has_value()) << text;
@@ -350,9 +345,9 @@ TEST_F(SampleDatabase, PlannedTextsSeekInAnIndex) {
 
 TEST_F(SampleDatabase, AGroupOfARowOrTwoIsLeftToSqlitesSort) {
     DialogQueryPlanner planner(db_->Get());  // the server's own threshold
-    EXPECT_TRUE(planner.Plan(GroupText("PROD_ID", "1", ") Order by 1")).has_value());
-    EXPECT_TRUE(planner.Plan(GroupText("PROD_NAME", "2", ") Order by 1")).has_value());
-    EXPECT_FALSE(planner.Plan(GroupText("PROD_ID", "9", ")")).has_value());  // one product a group
+    EXPECT_TRUE(planner.Plan(GroupText("PROD_ID", "1", GroupEnding::OrderBy1MixedCase)).has_value());
+    EXPECT_TRUE(planner.Plan(GroupText("PROD_NAME", "2", GroupEnding::OrderBy1MixedCase)).has_value());
+    EXPECT_FALSE(planner.Plan(GroupText("PROD_ID", "9", GroupEnding::None)).has_value());  // one product a group
     EXPECT_TRUE(planner.Plan(MemberText("PROD_ID", "9", "A10000001")).has_value());
 }
 
