@@ -17,6 +17,7 @@
 #include "platform/Exception.h"
 #include "server/ColumnNames.h"
 #include "server/ConnectionText.h"
+#include "server/PostgresPlanner.h"
 #include "server/SqlText.h"
 #include "server/SqlTokens.h"
 
@@ -367,7 +368,10 @@ void OdbcDatabase::Connect() {
     SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
     std::wstring name(reinterpret_cast<const wchar_t*>(dbms));
     readOnlyStatement_.clear();
-    if (name == L"PostgreSQL") readOnlyStatement_ = L"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
+    postgres_ = name == L"PostgreSQL";
+    prefixIndexes_.clear();
+    freeTextRan_ = false;
+    if (postgres_) readOnlyStatement_ = L"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
     try {
         MakeSessionReadOnly();
     } catch (const Exception& e) {
@@ -376,7 +380,9 @@ void OdbcDatabase::Connect() {
     }
 }
 
-// A free query cannot undo it for long: it is applied again before each request.
+// A free query cannot undo it for long: it is applied again before the request after it. The
+// dialog's own texts are plain SELECTs of fixed shapes that change nothing of the session, so
+// they need no statement of their own before them (a round trip that carries no query).
 void OdbcDatabase::MakeSessionReadOnly() {
     if (readOnlyStatement_.empty()) return;
     SQLHSTMT raw = nullptr;
@@ -399,6 +405,81 @@ void OdbcDatabase::Execute(void* statement, std::wstring& text) {
         statement_ = nullptr;
     }
     if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
+}
+
+std::string OdbcDatabase::Planned(std::string_view sql) {
+    if (!postgres_) return std::string(sql);
+    std::optional<std::string> planned =
+        PostgresPlanner::Plan(sql, [&](const std::string& table, const std::string& field) { return PrefixIndexOf(table, field); });
+    return planned ? *planned : std::string(sql);
+}
+
+// Whether the field has a btree index that serves byte-order ranges (see PostgresPlanner): the
+// catalogue is asked once per field and connection. The names are bare identifiers of the
+// dialog's text (no quote or backslash in them), folded as PostgreSQL folds unquoted names.
+PostgresPrefixIndex OdbcDatabase::PrefixIndexOf(const std::string& table, const std::string& field) {
+    const auto key = std::make_pair(table, field);
+    auto found = prefixIndexes_.find(key);
+    if (found != prefixIndexes_.end()) return found->second;
+    static const char kIsC[] = " IN ('C', 'POSIX')";
+    const std::string collationIsC =
+        "(SELECT CASE WHEN k.collname = 'default' THEN (SELECT datcollate FROM pg_database WHERE datname = "
+        "current_database()) ELSE k.collcollate END FROM pg_collation k WHERE k.oid = %COLL%)" + std::string(kIsC);
+    auto isC = [&](const std::string& oid) {
+        std::string text = collationIsC;
+        text.replace(text.find("%COLL%"), 6, oid);
+        return text;
+    };
+    auto btreeIndex = [&](const std::string& condition) {
+        return "EXISTS (SELECT 1 FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_am am ON am.oid = "
+               "ic.relam JOIN pg_opclass oc ON oc.oid = i.indclass[0] WHERE i.indrelid = c.oid AND i.indkey[0] = a.attnum "
+               "AND i.indpred IS NULL AND am.amname = 'btree' AND " + condition + ")";
+    };
+    const std::string sql =
+        "SELECT a.attnotnull::int, (a.atttypid IN ('text'::regtype, 'varchar'::regtype))::int, "
+        "coalesce((SELECT collisdeterministic FROM pg_collation WHERE oid = a.attcollation), true)::int, " +
+        btreeIndex("oc.opcname IN ('text_pattern_ops', 'varchar_pattern_ops')") + "::int, " +
+        btreeIndex("oc.opcname IN ('text_ops', 'varchar_ops') AND " + isC("i.indcollation[0]")) + "::int, " +
+        "coalesce(" + isC("a.attcollation") + ", false)::int "
+        "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND NOT a.attisdropped AND a.attnum > 0 "
+        "WHERE c.oid = to_regclass(" + StringLiteral(table) + ") AND a.attname = lower(" + StringLiteral(field) + ")";
+    PostgresPrefixIndex index;
+    if (std::optional<std::vector<std::string>> row = FirstRow(sql); row && row->size() == 6) {
+        const auto yes = [&](size_t i) { return (*row)[i] == "1"; };
+        const bool usable = yes(1) && yes(2);  // text or varchar, deterministic collation
+        if (usable && yes(4) && yes(5)) index.kind = PostgresPrefixIndex::Kind::CollationC;
+        else if (usable && yes(3)) index.kind = PostgresPrefixIndex::Kind::PatternOperators;
+        index.notNull = yes(0);
+    }
+    prefixIndexes_[key] = index;
+    return index;
+}
+
+std::optional<std::vector<std::string>> OdbcDatabase::FirstRow(const std::string& sql) {
+    SQLHSTMT raw = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) return std::nullopt;
+    Statement stmt(raw);
+    std::wstring text = WideFromUtf8(sql);
+    try {
+        Execute(raw, text);
+    } catch (const Exception&) {
+        return std::nullopt;  // no plan then: the text runs as written
+    }
+    SQLSMALLINT count = 0;
+    if (!Succeeded(SQLNumResultCols(raw, &count)) || count <= 0 || !Succeeded(SQLFetch(raw))) return std::nullopt;
+    std::vector<std::string> row;
+    std::vector<SQLWCHAR> wide(64);
+    std::string utf8;
+    struct Unreadable {};
+    try {
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+            if (!ReadText(raw, c, wide, utf8, [] { throw Unreadable{}; })) utf8.clear();
+            row.push_back(utf8);
+        }
+    } catch (const Unreadable&) {
+        return std::nullopt;
+    }
+    return row;
 }
 
 void OdbcDatabase::SetLimits(const RequestLimits& limits) { limit_.SetLimits(limits); }
@@ -438,14 +519,19 @@ void OdbcDatabase::Fail(short handleType, void* handle) {
 
 QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
     limit_.Begin();
-    std::wstring text = StatementText(sql);
+    StatementText(sql);  // refused before anything is sent
     if (!dbc_) Connect();
-    else MakeSessionReadOnly();
+    else if (freeTextRan_) MakeSessionReadOnly();
+    freeTextRan_ = false;
+    const bool dialogText = PostgresPlanner::IsDialogText(sql);
+    const std::string planned = Planned(sql);
+    freeTextRan_ = !dialogText;
 
     SQLHSTMT raw = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
     Statement stmt(raw);
     if (maxRows > 0) SQLSetStmtAttrW(raw, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows), 0);
+    std::wstring text = StatementText(planned);
     Execute(raw, text);
     SQLSMALLINT count = 0;
     if (!Succeeded(SQLNumResultCols(raw, &count))) Fail(SQL_HANDLE_STMT, raw);

@@ -6,11 +6,16 @@
 // One connection per object, made at the first Run and made again by the next Run after it
 // broke. Every session is read-only on the database's side. No request waits longer than the
 // timeouts below for the database.
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/CriticalSection.h"
 #include "platform/Exception.h"
 
+#include "server/PostgresPlanner.h"
 #include "server/QueryBackend.h"
 
 class OdbcDatabase final : public QueryBackend {
@@ -43,6 +48,11 @@ public:
     void Expire() override;
 
 private:
+    // The text to send for sql: the PostgreSQL plan of one of the dialog's texts, or sql itself.
+    std::string Planned(std::string_view sql);
+    PostgresPrefixIndex PrefixIndexOf(const std::string& table, const std::string& field);
+    // The first row of one of the server's own queries, each value as text (null: empty).
+    std::optional<std::vector<std::string>> FirstRow(const std::string& sql);
     void Stop(RequestLimit::Stop why);
     void Execute(void* statement, std::wstring& text);
     void Connect();
@@ -55,7 +65,10 @@ private:
     void* env_ = nullptr;  // SQLHENV
     void* dbc_ = nullptr;  // SQLHDBC, null while not connected
     uint64_t contentVersion_ = 0;
-    std::wstring readOnlyStatement_;  // run at connect and before each request, when the database has one
+    std::wstring readOnlyStatement_;  // run at connect and after a free text, when the database has one
+    bool freeTextRan_ = false;        // a text not of the dialog's shapes ran since readOnlyStatement_
+    bool postgres_ = false;
+    std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
     RequestLimit limit_;
     CriticalSection running_;        // guards statement_ against a cancel from another thread
     void* statement_ = nullptr;      // SQLHSTMT executing now, or null

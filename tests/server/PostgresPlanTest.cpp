@@ -1,0 +1,109 @@
+// Over PostgreSQL the dialog's prefix texts are answered from the field's index (loose index
+// scans, key ranges): checked against the same texts as written, which the server passes on
+// unplanned when they do not have the dialog's exact shape (a lower-case "select").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/DataPacket.h"
+#include "protocol/DialogTexts.h"
+#include "tests/server/ServerFixture.h"
+
+namespace {
+
+using DialogTexts::GroupEnding;
+
+// A result as the dialog sees it: each column's name, type and size, then every value as text.
+struct Answer {
+    std::string columns;
+    std::vector<std::vector<std::string>> rows;
+    std::string error;
+};
+
+Answer Ask(IAppServer* server, const std::string& sql) {
+    Answer answer;
+    RecordsCall call = Open(server, L"DataSetProvider1", Wide(sql));
+    if (FAILED(call.hr)) {
+        answer.error = Utf8(LastErrorDescription(server));
+        return answer;
+    }
+    DataPacket p = DataPacket::Decode(call.Bytes());
+    for (const PacketColumn& c : p.Columns())
+        answer.columns += c.name + ":" + std::to_string(static_cast<int>(c.type)) + ":" + std::to_string(c.size) + " ";
+    for (size_t r = 0; r < p.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (size_t c = 0; c < p.Columns().size(); ++c) {
+            const FieldType type = p.Columns()[c].type;
+            row.push_back(p.IsNull(r, c)         ? "(null)"
+                          : IsTextType(type)    ? std::string(p.Text(r, c))
+                          : IsFloatType(type)   ? std::to_string(p.Float(r, c))
+                                                : std::to_string(p.Integer(r, c)));
+        }
+        answer.rows.push_back(std::move(row));
+    }
+    return answer;
+}
+
+// The text as written: the same SQL, but not of the dialog's shape, so it goes unplanned.
+std::string AsWritten(const std::string& text) { return "select" + text.substr(6); }
+
+// tiesOpen: the text orders by a field with equal values, whose rows SQL may give in any order.
+void ExpectSameAnswer(IAppServer* server, const std::string& text, const std::string& written, bool tiesOpen = false) {
+    Answer planned = Ask(server, text), plain = Ask(server, written);
+    EXPECT_EQ(planned.error, plain.error) << text;
+    EXPECT_EQ(planned.columns, plain.columns) << text;
+    if (tiesOpen) {
+        std::sort(planned.rows.begin(), planned.rows.end());
+        std::sort(plain.rows.begin(), plain.rows.end());
+    }
+    EXPECT_EQ(planned.rows, plain.rows) << text;
+}
+
+class PostgresPlans : public ServerTest {};
+
+TEST_F(PostgresPlans, GroupListsAndMembersAreThoseOfTheTextsAsWrittenInKeyOrder) {
+    if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
+    ComPtr<IAppServer> server = NewServer();
+    // PROD_ID has a plain index in collation "C" (its key), PROD_NAME a text_pattern_ops index,
+    // PROVIDER_ID and PROD_ID2 (which holds nulls) none: scripts/pg-indexes.sql, the test bed's
+    // cluster in collation "C".
+    for (const char* field : {"PROD_ID", "PROD_NAME", "PROVIDER_ID", "PROD_ID2"}) {
+        for (const char* length : {"1", "2", "3", "0", "-1"}) {
+            for (GroupEnding ending : {GroupEnding::OrderBy1, GroupEnding::OrderBy1MixedCase, GroupEnding::None}) {
+                const std::string text = DialogTexts::WriteGroupText("PRODUCT", field, length, ending);
+                // The list comes in key order whatever the ending, as over the file.
+                const std::string ordered = DialogTexts::WriteGroupText("PRODUCT", field, length, GroupEnding::OrderBy1);
+                ExpectSameAnswer(server.Get(), text, AsWritten(ordered));
+            }
+            if (std::string(length) == "0" || std::string(length) == "-1") continue;
+            // Every group's members, and keys around them.
+            const Answer groups = Ask(server.Get(), DialogTexts::WriteGroupText("PRODUCT", field, length, GroupEnding::OrderBy1));
+            ASSERT_EQ(groups.error, "") << field << " " << length;
+            std::vector<std::string> keys = {"", "'", "A'B", "ZZZZ", "0"};
+            for (const std::vector<std::string>& group : groups.rows)
+                if (group[0] != "(null)") keys.push_back(group[0]);
+            for (const std::string& key : keys) {
+                const std::string text = DialogTexts::WriteMemberText("PRODUCT", field, length, key);
+                ExpectSameAnswer(server.Get(), text, AsWritten(text), std::string(field) != "PROD_ID");
+            }
+        }
+    }
+}
+
+TEST_F(PostgresPlans, ANumericFieldAndAKeyWithABackslashRunAsWritten) {
+    if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
+    ComPtr<IAppServer> server = NewServer();
+    // No SUBSTR of a number on PostgreSQL: the same error both ways.
+    const std::string numeric = DialogTexts::WriteGroupText("PRODUCT", "SALE_PRICE", "1", GroupEnding::None);
+    const Answer planned = Ask(server.Get(), numeric), plain = Ask(server.Get(), AsWritten(numeric));
+    EXPECT_NE(planned.error, "");
+    EXPECT_EQ(planned.error, plain.error);
+    for (const char* key : {"A\\", "\\", "\xE4\xB9\x96\\"}) {
+        const std::string text = DialogTexts::WriteMemberText("PRODUCT", "PROD_NAME", "2", key);
+        ExpectSameAnswer(server.Get(), text, AsWritten(text), true);
+    }
+}
+
+}  // namespace
