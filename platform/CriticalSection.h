@@ -20,6 +20,9 @@ public:
         CRITICAL_SECTION* section_;
     };
 
+    // For the system's own calls (TryEnterCriticalSection, a condition variable).
+    CRITICAL_SECTION* Native() { return &section_; }
+
 private:
     CRITICAL_SECTION section_;
 };

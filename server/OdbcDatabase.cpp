@@ -320,15 +320,51 @@ size_t FetchBlocks(SQLHSTMT stmt, const std::vector<ColumnPlan>& plans, const st
 OdbcDatabase::OdbcDatabase(std::string connectionString) : connectionString_(std::move(connectionString)) {}
 
 OdbcDatabase::~OdbcDatabase() {
+    // Waits for a tick that is running: none comes after.
+    if (idleTimer_) ::DeleteTimerQueueTimer(nullptr, idleTimer_, INVALID_HANDLE_VALUE);
     Disconnect();
     if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
 void OdbcDatabase::Disconnect() {
+    burstOpen_ = false;
     if (!dbc_) return;
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = nullptr;
+}
+
+uint64_t OdbcDatabase::ContentVersion() {
+    CriticalSection::Guard hold(connection_);
+    if (!postgres_) return ++snapshot_;
+    // Outside a burst: the number of the snapshot the next request's transaction takes.
+    return burstOpen_ ? snapshot_ : snapshot_ + 1;
+}
+
+void OdbcDatabase::BeginBurst() {
+    if (!postgres_ || burstOpen_) return;
+    // With autocommit off the driver begins the transaction with the next statement; the
+    // session's characteristics make it REPEATABLE READ READ ONLY.
+    ++snapshot_;
+    burstOpen_ = true;
+    if (!idleTimer_)
+        ::CreateTimerQueueTimer(&idleTimer_, nullptr, OnIdleTick, this, kBurstIdleMs / 2, kBurstIdleMs / 2,
+                                WT_EXECUTEDEFAULT);
+}
+
+void OdbcDatabase::EndBurst() {
+    if (burstOpen_ && dbc_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    burstOpen_ = false;
+}
+
+// A snapshot is never held through the clerk's think time (it would keep the database from
+// cleaning up behind the tills): a burst idle for kBurstIdleMs ends. A tick that finds a
+// request running leaves it to a later tick.
+void CALLBACK OdbcDatabase::OnIdleTick(void* context, BOOLEAN) {
+    auto* self = static_cast<OdbcDatabase*>(context);
+    if (!::TryEnterCriticalSection(self->connection_.Native())) return;
+    if (self->burstOpen_ && ::GetTickCount() - self->lastUse_ >= kBurstIdleMs) self->EndBurst();
+    ::LeaveCriticalSection(self->connection_.Native());
 }
 
 Exception OdbcDatabase::CannotConnect(const std::string& reason) const {
@@ -377,6 +413,13 @@ void OdbcDatabase::Connect() {
     } catch (const Exception& e) {
         Disconnect();  // never serves a session that is not read-only
         throw CannotConnect(e.Message());
+    }
+    if (postgres_) {
+        // Committed by itself above; from here on a burst's requests share one transaction and
+        // so one snapshot, never committed: whatever a free query set in it is rolled back
+        // with it.
+        SQLSetConnectAttrW(dbc_, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ), 0);
+        SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     }
 }
 
@@ -512,6 +555,7 @@ void OdbcDatabase::Fail(short handleType, void* handle) {
     if (dbc_ && Succeeded(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
         broken = true;
     if (broken) Disconnect();
+    else EndBurst();  // a failed statement aborts the transaction: the next request begins another
     if (cancelled && limit_.Stopped() == RequestLimit::Stop::None) limit_.Request(RequestLimit::Stop::TimedOut);
     if (cancelled) throw limit_.Failure();
     throw Exception(MaskPasswords(words));
@@ -520,8 +564,14 @@ void OdbcDatabase::Fail(short handleType, void* handle) {
 QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
     limit_.Begin();
     StatementText(sql);  // refused before anything is sent
+    CriticalSection::Guard hold(connection_);
+    struct Used {
+        DWORD& at;
+        ~Used() { at = ::GetTickCount(); }
+    } used{lastUse_};
     if (!dbc_) Connect();
     else if (freeTextRan_) MakeSessionReadOnly();
+    BeginBurst();
     freeTextRan_ = false;
     const bool dialogText = PostgresPlanner::IsDialogText(sql);
     const std::string planned = Planned(sql);

@@ -6,6 +6,8 @@
 // One connection per object, made at the first Run and made again by the next Run after it
 // broke. Every session is read-only on the database's side. No request waits longer than the
 // timeouts below for the database.
+#include <windows.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -37,9 +39,14 @@ public:
     // error throws the driver's words.
     QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) override;
 
-    // Another session's commit is invisible from here, so every call is a new number and no
-    // request is answered from an earlier result.
-    uint64_t ContentVersion() override { return ++contentVersion_; }
+    // PostgreSQL: the requests of one burst (a start-up, one action of the clerk's) run in one
+    // REPEATABLE READ READ ONLY transaction, one snapshot of the data, which ends once no
+    // request came for kBurstIdleMs: within it the number stays, so a byte-identical text asked
+    // again is answered from its kept result, exactly. Any other database: another session's
+    // commit is invisible from here, so every call is a new number and no request is answered
+    // from an earlier result.
+    static constexpr unsigned kBurstIdleMs = 200;
+    uint64_t ContentVersion() override;
 
     // Each statement runs under the request's QueryTimeout, which the database enforces
     // (SQL_ATTR_QUERY_TIMEOUT); Cancel and Expire cancel the running statement (SQLCancel).
@@ -48,6 +55,11 @@ public:
     void Expire() override;
 
 private:
+    // Begins the burst's transaction where none is open (under connection_).
+    void BeginBurst();
+    // Ends the burst's transaction: nothing of it is kept (under connection_).
+    void EndBurst();
+    static void CALLBACK OnIdleTick(void* self, BOOLEAN);
     // The text to send for sql: the PostgreSQL plan of one of the dialog's texts, or sql itself.
     std::string Planned(std::string_view sql);
     PostgresPrefixIndex PrefixIndexOf(const std::string& table, const std::string& field);
@@ -64,12 +76,16 @@ private:
     std::string connectionString_;
     void* env_ = nullptr;  // SQLHENV
     void* dbc_ = nullptr;  // SQLHDBC, null while not connected
-    uint64_t contentVersion_ = 0;
     std::wstring readOnlyStatement_;  // run at connect and after a free text, when the database has one
     bool freeTextRan_ = false;        // a text not of the dialog's shapes ran since readOnlyStatement_
     bool postgres_ = false;
     std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
     RequestLimit limit_;
+    CriticalSection connection_;     // held by Run and by the idle tick that ends a burst
+    HANDLE idleTimer_ = nullptr;     // ticks while the connection serves PostgreSQL
+    bool burstOpen_ = false;
+    uint64_t snapshot_ = 0;          // the number of the burst's snapshot
+    DWORD lastUse_ = 0;              // when the last request ended (GetTickCount)
     CriticalSection running_;        // guards statement_ against a cancel from another thread
     void* statement_ = nullptr;      // SQLHSTMT executing now, or null
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,23 @@ TEST_F(PostgresPlans, ANumericFieldAndAKeyWithABackslashRunAsWritten) {
         const std::string text = DialogTexts::WriteMemberText("PRODUCT", "PROD_NAME", "2", key);
         ExpectSameAnswer(server.Get(), text, AsWritten(text), true);
     }
+}
+
+TEST_F(PostgresPlans, ARepeatedTextOfOneBurstIsItsKeptResultAndACommitIsSeenByTheNextBurst) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ComPtr<IAppServer> server = NewServer();
+    const std::string first = "SELECT PROD_NAME FROM PRODUCT WHERE PROD_ID = (SELECT min(PROD_ID) FROM PRODUCT)";
+    const Answer before = Ask(server.Get(), first);
+    ASSERT_EQ(before.error, "");
+    ASSERT_EQ(before.rows.size(), 1u);
+    EXPECT_EQ(Ask(server.Get(), first).rows, before.rows);
+    // Another session commits while the burst is idle; the next request is another burst.
+    ASSERT_TRUE(ControlTestBed("toggle-name"));
+    ::Sleep(2 * 200);
+    const Answer after = Ask(server.Get(), first);
+    EXPECT_TRUE(ControlTestBed("toggle-name"));
+    ASSERT_EQ(after.rows.size(), 1u);
+    EXPECT_NE(after.rows[0][0], before.rows[0][0]);
 }
 
 }  // namespace
