@@ -18,7 +18,10 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for manifest in "$BUILD"/fuzzers/*.txt; do targets+=("$(basename "$manifest" .txt)"); done
 fi
-cmake --build "$BUILD" -j "${VANDREL_FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
+if ! cmake --build "$BUILD" -j "${VANDREL_FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}" >"$BUILD/build.log" 2>&1; then
+    cat "$BUILD/build.log" >&2  # quiet when it builds, whole when it does not
+    exit 1
+fi
 
 mkdir -p "$BUILD/findings"
 PARALLEL="${VANDREL_FUZZ_PARALLEL:-1}"
