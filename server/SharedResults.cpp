@@ -7,6 +7,3 @@ SharedResults& SharedResults::Instance() {
     return instance;
 }
 
-SharedResults::SharedResults() { ::InitializeCriticalSection(&lock_); }
-
-SharedResults::~SharedResults() { ::DeleteCriticalSection(&lock_); }
