@@ -12,8 +12,9 @@
 #   pg_testbed_proxy_start DIR   a loopback proxy to the cluster (its port in DIR/proxy-port)
 #   pg_testbed_proxy_stall DIR   the proxy's open connections go silent (new ones still pass)
 #   pg_testbed_proxy_stop DIR    end the proxy and every connection through it
-#   pg_testbed_toggle_name DIR   commit a change of the first product's name in products_3000
-#                                (a '*' added, or taken off again)
+#   pg_testbed_toggle DIR        commit a change in products_3000 of another session's: the
+#                                one row of table burst_probe (made on first use, readable by
+#                                the till) goes from 'a' to 'b' or back; PRODUCT is left as it is
 #
 # The cluster belongs to an unprivileged user (PostgreSQL refuses to run as root), listens on
 # 127.0.0.1 only, and keeps its socket in DIR. The role the server logs in with ("till") may
@@ -191,17 +192,19 @@ pg_testbed_proxy_stop() {
     fi
 }
 
-pg_testbed_toggle_name() {
-    pg_testbed_psql "$1" -d products_3000 -c "UPDATE product SET prod_name = CASE WHEN prod_name LIKE '%*'
-        THEN left(prod_name, -1) ELSE prod_name || '*' END WHERE prod_id = (SELECT min(prod_id) FROM product)"
+pg_testbed_toggle() {
+    pg_testbed_psql "$1" -d products_3000 \
+        -c "CREATE TABLE IF NOT EXISTS burst_probe (v text); GRANT SELECT ON burst_probe TO till" \
+        -c "INSERT INTO burst_probe SELECT 'a' WHERE NOT EXISTS (SELECT 1 FROM burst_probe)" \
+        -c "UPDATE burst_probe SET v = CASE WHEN v = 'a' THEN 'b' ELSE 'a' END"
 }
 
 # Run as a program: pg-testbed.sh start|stop|restart DIR [DONE_FILE]. A test under Wine starts it
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle-name DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle-name DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
@@ -211,7 +214,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         proxy-start) pg_testbed_proxy_start "$dir" || status=$? ;;
         proxy-stall) pg_testbed_proxy_stall "$dir" || status=$? ;;
         proxy-stop) pg_testbed_proxy_stop "$dir" || status=$? ;;
-        toggle-name) pg_testbed_toggle_name "$dir" >/dev/null 2>&1 || status=$? ;;
+        toggle) pg_testbed_toggle "$dir" >/dev/null 2>&1 || status=$? ;;
         *) echo "pg-testbed: unknown command $command" >&2; status=2 ;;
     esac
     if [ -n "$done_file" ]; then echo "$status" >"$done_file.tmp" && mv "$done_file.tmp" "$done_file"; fi

@@ -109,17 +109,18 @@ TEST_F(PostgresPlans, ANumericFieldAndAKeyWithABackslashRunAsWritten) {
 
 TEST_F(PostgresPlans, ARepeatedTextOfOneBurstIsItsKeptResultAndACommitIsSeenByTheNextBurst) {
     if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ASSERT_TRUE(ControlTestBed("toggle"));  // the probe's table made, and committed to once
+    ::Sleep(2 * 200);
     ComPtr<IAppServer> server = NewServer();
-    const std::string first = "SELECT PROD_NAME FROM PRODUCT WHERE PROD_ID = (SELECT min(PROD_ID) FROM PRODUCT)";
-    const Answer before = Ask(server.Get(), first);
+    const std::string probe = "SELECT v FROM burst_probe";
+    const Answer before = Ask(server.Get(), probe);
     ASSERT_EQ(before.error, "");
     ASSERT_EQ(before.rows.size(), 1u);
-    EXPECT_EQ(Ask(server.Get(), first).rows, before.rows);
+    EXPECT_EQ(Ask(server.Get(), probe).rows, before.rows);
     // Another session commits while the burst is idle; the next request is another burst.
-    ASSERT_TRUE(ControlTestBed("toggle-name"));
+    ASSERT_TRUE(ControlTestBed("toggle"));
     ::Sleep(2 * 200);
-    const Answer after = Ask(server.Get(), first);
-    EXPECT_TRUE(ControlTestBed("toggle-name"));
+    const Answer after = Ask(server.Get(), probe);
     ASSERT_EQ(after.rows.size(), 1u);
     EXPECT_NE(after.rows[0][0], before.rows[0][0]);
 }
