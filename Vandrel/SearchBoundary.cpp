@@ -5,6 +5,7 @@
 #include "FrmSearch/FormSearch.h"
 #include "framework/Screen.h"
 #include "platform/StructuredException.h"
+#include "Vandrel/ThreadFailures.h"
 
 namespace {
 
@@ -28,13 +29,19 @@ bool RunDialog(const DialogFactory& factory, int32_t& result, std::string& failu
 }  // namespace
 
 int32_t RunSearchDialog(const DialogFactory& factory) {
+    ThreadFailures::Forget();
     int32_t result = 0;
     std::string failure;
-    if (!RunDialog(factory, result, failure)) RaiseFailure(failure);
+    if (!RunDialog(factory, result, failure)) {
+        ThreadFailures::Remember(failure);
+        RaiseFailure(failure);
+    }
     return result;
 }
 
 const char* SelectedIdText() { return SelectedID.empty() ? "" : SelectedID.c_str(); }
+
+const char* LastFailureText() { return ThreadFailures::Text(); }
 
 void InitializeLibrary() { CreateFrameworkInstance(); }
 
@@ -44,5 +51,6 @@ void FinalizeLibrary() {
     CurrentField.clear();
     CurrentField.shrink_to_fit();
     std::string().swap(SelectedID);
+    ThreadFailures::Clear();
     DestroyFrameworkInstance();
 }

@@ -1,10 +1,11 @@
-// Vandrel.dll: the product lookup dialog behind two exports.
+// Vandrel.dll: the product lookup dialog behind three exports.
 #include <windows.h>
 
 #include <cstdint>
 
 // The exports are defined here against the declarations hosts compile with.
 #define VANDREL_API
+#define VANDREL_USE_IMPORT_LIBRARY
 #include "include/Vandrel.h"
 
 #include "FrmSearch/FormSearch.h"
@@ -20,6 +21,9 @@ __stdcall int32_t ShowSearch() {
 
 // The product ID confirmed last, as a zero-terminated ANSI text owned by the library.
 __stdcall const char* GetID() { return SelectedIdText(); }
+
+// The message of the calling thread's last failed ShowSearch, or an empty text.
+__stdcall const char* GetLastFailure() { return LastFailureText(); }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {

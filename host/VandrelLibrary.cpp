@@ -33,6 +33,7 @@ VandrelLibrary::VandrelLibrary(const char* path) {
     if (!module_) return;
     showSearch_ = reinterpret_cast<VandrelShowSearchFn>(::GetProcAddress(module_, "ShowSearch"));
     getId_ = reinterpret_cast<VandrelGetIDFn>(::GetProcAddress(module_, "GetID"));
+    getLastFailure_ = reinterpret_cast<VandrelGetLastFailureFn>(::GetProcAddress(module_, "GetLastFailure"));
 }
 
 VandrelLibrary::~VandrelLibrary() {
@@ -66,3 +67,5 @@ VandrelLibrary::Outcome VandrelLibrary::ShowSearch() {
 std::string VandrelLibrary::GetID() { return std::string(getId_()); }
 
 const char* VandrelLibrary::GetIDAddress() { return getId_(); }
+
+std::string VandrelLibrary::GetLastFailure() { return std::string(getLastFailure_()); }

@@ -1,5 +1,5 @@
 #pragma once
-// How a host loads Vandrel.dll and calls its two exports, catching the structured exception
+// How a host loads Vandrel.dll and calls its exports, catching the structured exception
 // that ShowSearch raises when the dialog cannot be built.
 #include <windows.h>
 
@@ -33,9 +33,12 @@ public:
     // The text GetID points to, copied at once as a host must.
     std::string GetID();
     const char* GetIDAddress();
+    // The calling thread's last failure message (GetLastFailure), copied.
+    std::string GetLastFailure();
 
 private:
     HMODULE module_ = nullptr;
     VandrelShowSearchFn showSearch_ = nullptr;
     VandrelGetIDFn getId_ = nullptr;
+    VandrelGetLastFailureFn getLastFailure_ = nullptr;
 };

@@ -1,16 +1,22 @@
 /*
  * Vandrel.h: what a host program needs to call Vandrel.dll, the product lookup dialog.
  *
- * The library exports two functions by name (and by ordinal), undecorated, stdcall; both
+ * The library exports three functions by name (and by ordinal), undecorated, stdcall; all
  * take no arguments. The thread that calls ShowSearch must have COM initialised
  * (CoInitializeEx, apartment-threaded); the library never initialises it.
  *
- * Load it at run time:
+ * Load it at run time (the cast through void (*)(void) is how C and C++ convert between
+ * function pointer types without a warning, -Wall -Wextra included):
  *
  *     HMODULE lib = LoadLibraryA("Vandrel.dll");
- *     VandrelShowSearchFn showSearch = (VandrelShowSearchFn)GetProcAddress(lib, "ShowSearch");
- *     VandrelGetIDFn getId = (VandrelGetIDFn)GetProcAddress(lib, "GetID");
+ *     VandrelShowSearchFn showSearch = (VandrelShowSearchFn)(void (*)(void))GetProcAddress(lib, "ShowSearch");
+ *     VandrelGetIDFn getId = (VandrelGetIDFn)(void (*)(void))GetProcAddress(lib, "GetID");
  *     if (showSearch() != 0) printf("chosen: %s\n", getId());
+ *
+ * Or link with an import library (Vandrel.lib for MSVC, libVandrel.dll.a for mingw-w64) and
+ * define VANDREL_USE_IMPORT_LIBRARY before including this header: it then declares the three
+ * functions themselves. Without it the header declares only types and constants, so a host may
+ * name its own variables ShowSearch and GetID.
  *
  * C and C++, 32-bit Windows only.
  */
@@ -35,8 +41,16 @@ typedef int(__stdcall* VandrelShowSearchFn)(void);
  * stays valid until the next OK or until the library is unloaded. */
 typedef const char*(__stdcall* VandrelGetIDFn)(void);
 
-#define VANDREL_SHOWSEARCH_ORDINAL 2
+/* GetLastFailure (ordinal 3): the message of the calling thread's last ShowSearch that could
+ * not build the dialog, the same text the exception carries; empty when the thread's last
+ * ShowSearch built it (or it never called one). Never null; valid until the thread's next
+ * ShowSearch or until the library is unloaded. For hosts that catch the exception by means
+ * that do not show them its record (.NET: SEHException). */
+typedef const char*(__stdcall* VandrelGetLastFailureFn)(void);
+
 #define VANDREL_GETID_ORDINAL 1
+#define VANDREL_SHOWSEARCH_ORDINAL 2
+#define VANDREL_GETLASTFAILURE_ORDINAL 3
 
 /* The structured exception ShowSearch raises when the dialog cannot be built:
  *
@@ -50,18 +64,21 @@ typedef const char*(__stdcall* VandrelGetIDFn)(void);
  *
  * With MSVC: __try { ShowSearch(); } __except (GetExceptionCode() == VANDREL_FAILURE_CODE ?
  * EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH) { ... }. Compilers without __try
- * (gcc on i686) can catch it with a vectored exception handler. */
+ * (gcc on i686) can catch it with a vectored exception handler (samples/Till.c). A host
+ * without any handler for it ends there. */
 #define VANDREL_FAILURE_CODE 0xE0564E44UL
 #define VANDREL_FAILURE_PARAMETER_COUNT 2
 #define VANDREL_FAILURE_MESSAGE 0
 #define VANDREL_FAILURE_LENGTH 1
 
-/* Declarations for hosts that link with an import library made for Vandrel.dll. */
+#ifdef VANDREL_USE_IMPORT_LIBRARY
 #ifndef VANDREL_API
 #define VANDREL_API __declspec(dllimport)
 #endif
 VANDREL_API int __stdcall ShowSearch(void);
 VANDREL_API const char* __stdcall GetID(void);
+VANDREL_API const char* __stdcall GetLastFailure(void);
+#endif
 
 #ifdef __cplusplus
 }

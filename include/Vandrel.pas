@@ -7,8 +7,15 @@
   When the dialog cannot be built, ShowSearch raises a structured exception with the code
   VANDREL_FAILURE_CODE instead of returning; the host sees it as an external exception whose
   ExceptionRecord^.ExceptionInformation[VANDREL_FAILURE_MESSAGE] points to the message (ANSI,
-  zero-terminated) and ExceptionInformation[VANDREL_FAILURE_LENGTH] gives its length. }
+  zero-terminated) and ExceptionInformation[VANDREL_FAILURE_LENGTH] gives its length. A host
+  whose runtime does not hand it the record calls GetLastFailure on the same thread for the
+  message (samples/Till.pas).
+
+  The results are 32-bit whatever the compiler's mode: LongInt, never Integer, which is 16-bit
+  in Free Pascal's default mode. }
 unit Vandrel;
+
+{$IFDEF FPC}{$MODE OBJFPC}{$ENDIF}
 
 interface
 
@@ -20,14 +27,18 @@ const
   VANDREL_FAILURE_LENGTH = 1;
 
 { -1 when the dialog ended with OK, 0 otherwise: test for non-zero. }
-function ShowSearch: Integer; stdcall;
+function ShowSearch: LongInt; stdcall;
 { The last confirmed product ID, in the process's ANSI code page; never nil, empty before
   any OK. Copy it at once. }
 function GetID: PAnsiChar; stdcall;
+{ The message of this thread's last ShowSearch that could not build the dialog; empty when
+  its last one built it. Never nil; copy it at once. }
+function GetLastFailure: PAnsiChar; stdcall;
 
 implementation
 
-function ShowSearch: Integer; stdcall; external VandrelDll name 'ShowSearch';
+function ShowSearch: LongInt; stdcall; external VandrelDll name 'ShowSearch';
 function GetID: PAnsiChar; stdcall; external VandrelDll name 'GetID';
+function GetLastFailure: PAnsiChar; stdcall; external VandrelDll name 'GetLastFailure';
 
 end.

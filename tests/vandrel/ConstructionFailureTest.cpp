@@ -51,6 +51,7 @@ TEST_P(ConstructionFailure, RaisesTheDocumentedExceptionAndShowsNothing) {
     EXPECT_FALSE(returned);
     EXPECT_EQ(result, 12345);
     EXPECT_EQ(failure, c.message);
+    EXPECT_STREQ(LastFailureText(), c.message.c_str());
     EXPECT_FALSE(boxSeen);
     EXPECT_EQ(SelectedID, "A100");
     EXPECT_TRUE(Screen->Forms().empty()) << "the partly built dialog was not destroyed";

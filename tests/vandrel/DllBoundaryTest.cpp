@@ -430,7 +430,10 @@ TEST_F(DllBoundary, LoadsWhoseDialogFailsHoldNothingMore) {
     struct FailingLoad {
         static DWORD WINAPI Run(void*) {
             VandrelLibrary library(VANDREL_DLL);
-            return library.Loaded() && library.ShowSearch().raised ? 0 : 1;
+            if (!library.Loaded()) return 1;
+            VandrelLibrary::Outcome outcome = library.ShowSearch();
+            // The message stays for the thread's GetLastFailure, as the exception carried it.
+            return outcome.raised && !outcome.failure.empty() && library.GetLastFailure() == outcome.failure ? 0 : 1;
         }
     };
     auto cycle = [] {
@@ -440,7 +443,7 @@ TEST_F(DllBoundary, LoadsWhoseDialogFailsHoldNothingMore) {
         DWORD code = 1;
         ::GetExitCodeThread(thread, &code);
         ::CloseHandle(thread);
-        ASSERT_EQ(code, 0u) << "ShowSearch did not raise on a thread without COM";
+        ASSERT_EQ(code, 0u) << "ShowSearch did not raise on a thread without COM, or GetLastFailure lost its message";
     };
     cycle();
     std::vector<bool> before = LiveKernelHandles();

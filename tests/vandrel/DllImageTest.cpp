@@ -1,4 +1,4 @@
-// The built library as a host's loader sees it: 32-bit, exactly two exports at fixed ordinals,
+// The built library as a host's loader sees it: 32-bit, exactly three exports at fixed ordinals,
 // and nothing imported but system DLLs.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -57,7 +57,7 @@ private:
 
 }  // namespace
 
-TEST(DllImage, Pe32WithTwoExportsAtFixedOrdinalsAndOnlySystemImports) {
+TEST(DllImage, Pe32WithThreeExportsAtFixedOrdinalsAndOnlySystemImports) {
     std::vector<unsigned char> bytes = ReadFile(VANDREL_DLL);
     ASSERT_FALSE(bytes.empty()) << VANDREL_DLL;
     PeImage image(bytes);
@@ -72,8 +72,8 @@ TEST(DllImage, Pe32WithTwoExportsAtFixedOrdinalsAndOnlySystemImports) {
     auto* names = image.At<DWORD>(image.Offset(exports->AddressOfNames));
     auto* ordinals = image.At<WORD>(image.Offset(exports->AddressOfNameOrdinals));
     for (DWORD i = 0; i < exports->NumberOfNames; ++i) byName[image.Text(names[i])] = exports->Base + ordinals[i];
-    EXPECT_EQ(byName, (std::map<std::string, DWORD>{{"GetID", 1}, {"ShowSearch", 2}}));
-    EXPECT_EQ(exports->NumberOfFunctions, 2u);
+    EXPECT_EQ(byName, (std::map<std::string, DWORD>{{"GetID", 1}, {"ShowSearch", 2}, {"GetLastFailure", 3}}));
+    EXPECT_EQ(exports->NumberOfFunctions, 3u);
 
     const std::set<std::string> system = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "OLE32.DLL", "OLEAUT32.DLL",
                                           "COMCTL32.DLL", "MSVCRT.DLL", "ADVAPI32.DLL", "MSIMG32.DLL", "UXTHEME.DLL",

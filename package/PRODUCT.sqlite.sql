@@ -1,0 +1,72 @@
+-- PRODUCT.sqlite.sql: the PRODUCT table the product lookup reads, for an SQLite database, with
+-- the indexes that make its quick search fast. The dialog takes the columns by position: keep
+-- exactly these 59, in this order, of these types (INSTALL.txt, "The PRODUCT table").
+--
+--   sqlite3 products.db < PRODUCT.sqlite.sql       (or: VandrelCheck /load PRODUCTS.csv products.db,
+--                                                   which makes the table from this text and loads it)
+--
+-- After loading the products, run ANALYZE once, so SQLite's planner knows the indexes' spread.
+CREATE TABLE PRODUCT (
+  PROD_ID       VARCHAR(20) NOT NULL PRIMARY KEY,
+  PROD_ID2      VARCHAR(20),
+  PROD_BARCODE  VARCHAR(20),
+  PROD_NAME     VARCHAR(50),
+  PROD_SCALE    VARCHAR(30),
+  PROD_SNAME    VARCHAR(20),
+  UNITNAME      VARCHAR(10),
+  PACK1_QTY     DOUBLE PRECISION,
+  PACK1         VARCHAR(10),
+  PACK1_BARCODE VARCHAR(20),
+  PACK2_QTY     DOUBLE PRECISION,
+  PACK2         VARCHAR(10),
+  PACK2_BARCODE VARCHAR(20),
+  PROVIDER_ID   VARCHAR(10),
+  PROVIDER_NAME VARCHAR(50),
+  PUT_IT        VARCHAR(10),
+  IN_PACK       VARCHAR(10),
+  SAL_PACK      VARCHAR(10),
+  STOCK_QTY     VARCHAR(5),
+  PSALE_PRICE   DOUBLE PRECISION,
+  SALE_PRICE    DOUBLE PRECISION,
+  FIRST_COST    DOUBLE PRECISION,
+  STD_COST      DOUBLE PRECISION,
+  AVG_COST      DOUBLE PRECISION,
+  MAVG_COST     DOUBLE PRECISION,
+  IN_TAG        INTEGER,
+  SAL_TAG       INTEGER,
+  DEL_FLAG      VARCHAR(5),
+  FLAG          VARCHAR(10),
+  HI_ITEMID     VARCHAR(10),
+  MID_ITEMID    VARCHAR(10),
+  PD_ITEMID     VARCHAR(10),
+  PD_ITEMNAME   VARCHAR(20),
+  PD_CLASSID    VARCHAR(5),
+  PD_CLASSNAME  VARCHAR(10),
+  CR_DATE       VARCHAR(10),
+  PHOTO_PATH    VARCHAR(200),
+  DESCRIPTION   VARCHAR(200),
+  SAFE_DAY      INTEGER,
+  SAFE_QTY      INTEGER,
+  BEFORE_QTY    DOUBLE PRECISION,
+  NOW_QTY       DOUBLE PRECISION,
+  NEAR_INDATE   VARCHAR(10),
+  NEAR_SALDATE  VARCHAR(10),
+  ABC           VARCHAR(5),
+  PT_CLASS      VARCHAR(2),
+  BILL_CLASS    VARCHAR(1),
+  MAKE_POINT    INTEGER,
+  SHOW_QTY      VARCHAR(5),
+  CHG_DATE      VARCHAR(10),
+  CHG_USER      VARCHAR(10),
+  TAX_KIND      VARCHAR(10),
+  DEPART_ID     VARCHAR(10),
+  DEPART_NAME   VARCHAR(20),
+  BUY_CLASS     VARCHAR(10),
+  MS            VARCHAR(1),
+  INI_DATE      VARCHAR(10),
+  END_DATE      VARCHAR(10),
+  PUT_ID        VARCHAR(10)
+);
+-- PROD_ID, the primary key, has its index already.
+CREATE INDEX PRODUCT_NAME ON PRODUCT (PROD_NAME);
+CREATE INDEX PRODUCT_BARCODE ON PRODUCT (PROD_BARCODE);
