@@ -4,8 +4,10 @@
 # mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots, clang with libFuzzer for the
 # packet decoder's fuzz target, SQLite's amalgamation built from Debian's source package, and
 # for the reference server's ODBC backend PostgreSQL 15 with the 32-bit driver manager and
-# psqlODBC driver that Wine's odbc32 hands on to (sqlite3 copies the sample rows into it), and
-# python3 for the test bed's proxy that makes a network go silent.
+# psqlODBC driver that Wine's odbc32 hands on to (sqlite3 copies the sample rows into it),
+# python3 for the test bed's proxy that makes a network go silent, and for the release's host
+# declarations and import libraries Free Pascal and Mono's C# compiler (a syntax and type check
+# of Vandrel.pas and Vandrel.cs) and llvm-dlltool (Vandrel.lib).
 # Idempotent: does nothing when all is already there.
 set -euo pipefail
 
@@ -18,7 +20,8 @@ PACKAGES=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev xvfb xauth
           fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
           dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev
           clang libclang-rt-14-dev
-          postgresql-15 unixodbc:i386 odbc-postgresql:i386 sqlite3 python3)
+          postgresql-15 unixodbc:i386 odbc-postgresql:i386 sqlite3 python3
+          fp-compiler mono-mcs llvm-14)
 
 missing_packages() {
     local p
