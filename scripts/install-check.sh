@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # install-check.sh [ZIP]: installs the release package (made now by package.sh from the built
-# DLLs, unless ZIP is given) into a fresh, empty 32-bit Wine prefix the way its INSTALL.txt
-# says, with a small sample database; a plain C till program built from the package's
-# Vandrel.h alone then opens the dialog and presses OK, and must get the first product's ID.
-# Then the server is unregistered, and the prefix must hold no registration of it.
-# Runs on its own X display and wineserver, so it can run beside other tests.
+# programs, unless ZIP is given) into a fresh, empty 32-bit Wine prefix the way its INSTALL.txt
+# says. The shop's products come as a CSV file, loaded into a new SQLite database with the
+# checking program's documented command; the checking program must then find every line OK.
+# A plain C till program built from the package's Vandrel.h and import library alone (once
+# through each import library) opens the dialog and presses OK, and must get the first
+# product's ID; the package's sample C till, run before the server is registered, must report
+# the failure it catches. Broken set-ups (server not registered, database missing, a column
+# missing, a column of the wrong type, code page 1252) must each give the checking program's
+# FAIL line and a non-zero exit. Then the server is unregistered, and the prefix must hold no
+# registration of it. Runs on its own X display and wineserver, so it can run beside other tests.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WORK="${VANDREL_INSTALL_CHECK_DIR:-$ROOT/build/windows/install-check}"
@@ -26,25 +31,42 @@ step "unpacking $(basename "$ZIP")"
 mkdir -p "$WORK/unpacked"
 (cd "$WORK/unpacked" && cmake -E tar xf "$ZIP")
 PKG="$(ls -d "$WORK"/unpacked/Vandrel-*-win32)"
-expected_files="INSTALL.txt LICENSE.txt OmbrixServer.dll OmbrixServer.ini THIRD-PARTY-NOTICES.txt Vandrel.dll include/Vandrel.cs include/Vandrel.h include/Vandrel.pas"
+expected_files="INSTALL.txt LICENSE.txt OmbrixServer-reference.txt OmbrixServer.dll OmbrixServer.ini PRODUCT.postgresql.sql PRODUCT.sqlite.sql THIRD-PARTY-NOTICES.txt Vandrel.dll VandrelCheck.exe include/Vandrel.cs include/Vandrel.h include/Vandrel.pas lib/Vandrel.lib lib/libVandrel.dll.a samples/Till.c samples/Till.cs samples/Till.pas"
 actual_files="$(cd "$PKG" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 [ "$actual_files" = "$expected_files" ] || fail "the package holds [$actual_files], expected [$expected_files]"
-for dll in Vandrel.dll OmbrixServer.dll; do
+for dll in Vandrel.dll OmbrixServer.dll VandrelCheck.exe; do
     sections="$(i686-w64-mingw32-objdump -h "$PKG/$dll")"
     if grep -q ' \.debug_' <<<"$sections"; then fail "$dll still carries debug information"; fi
     grep -q ' \.gnu_debuglink' <<<"$sections" || fail "$dll has no link to its debug file"
     step "$dll: $(stat -c %s "$PKG/$dll") bytes"
 done
 
-# What the shop brings: its till program (plain C, built from the package's header alone) and
-# its database. Made before the prefix, so that Wine's commands then run back to back.
+# What the shop brings: its till program (plain C, built from the package's header and import
+# library alone, large-address-aware as the guide asks; once through each import library) and
+# its products as CSV. Made before the prefix, so that Wine's commands then run back to back.
 SHOP="$WORK/shop"
 mkdir -p "$SHOP"
-bash "$ROOT/scripts/make-sample-db.sh" "$SHOP/products.db" 300 >/dev/null
-first_id="$(sqlite3 "$SHOP/products.db" 'SELECT MIN(PROD_ID) FROM PRODUCT')"
+bash "$ROOT/scripts/make-sample-db.sh" "$SHOP/sample.db" 300 >/dev/null
+first_id="$(sqlite3 "$SHOP/sample.db" 'SELECT MIN(PROD_ID) FROM PRODUCT')"
 [ -n "$first_id" ] || fail "the sample database has no products"
-i686-w64-mingw32-gcc -std=c99 -O2 -Wall -Wextra -Werror -I "$PKG/include" \
-    "$ROOT/tests/release/InstallCheckHost.c" -o "$SHOP/Till.exe" -static -lole32
+sqlite3 -csv -header "$SHOP/sample.db" 'SELECT * FROM PRODUCT' > "$SHOP/products.csv"
+till_flags=(-std=c99 -O2 -Wall -Wextra -Werror -I "$PKG/include" -Wl,--large-address-aware -static)
+i686-w64-mingw32-gcc "${till_flags[@]}" "$ROOT/tests/release/InstallCheckHost.c" -o "$SHOP/Till.exe" \
+    "$PKG/lib/libVandrel.dll.a" -lole32
+i686-w64-mingw32-gcc "${till_flags[@]}" "$ROOT/tests/release/InstallCheckHost.c" -o "$SHOP/TillMsvcLib.exe" \
+    "$PKG/lib/Vandrel.lib" -lole32
+i686-w64-mingw32-gcc "${till_flags[@]}" "$PKG/samples/Till.c" -o "$SHOP/SampleTill.exe" \
+    "$PKG/lib/libVandrel.dll.a" -lole32
+for exe in Till.exe TillMsvcLib.exe SampleTill.exe; do
+    imports="$(i686-w64-mingw32-objdump -p "$SHOP/$exe")"
+    grep -q "DLL Name: Vandrel.dll" <<<"$imports" || fail "$exe does not import Vandrel.dll"
+done
+# The broken catalogues the checking program must find: a column missing, a column of the wrong type.
+sqlite3 "$SHOP/missing-column.db" < "$PKG/PRODUCT.sqlite.sql"
+sqlite3 "$SHOP/missing-column.db" "ATTACH '$SHOP/sample.db' AS s; INSERT INTO PRODUCT SELECT * FROM s.PRODUCT;
+                                    ALTER TABLE PRODUCT DROP COLUMN UNITNAME;"
+sed 's/^\( *PACK1_QTY *\)DOUBLE PRECISION/\1VARCHAR(10)/' "$PKG/PRODUCT.sqlite.sql" | sqlite3 "$SHOP/wrong-type.db"
+sqlite3 "$SHOP/wrong-type.db" "ATTACH '$SHOP/sample.db' AS s; INSERT INTO PRODUCT SELECT * FROM s.PRODUCT;"
 
 # A new, empty prefix with only Wine's own settings for unattended runs (no crash dialog,
 # unmanaged windows).
@@ -60,26 +82,72 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/
 registered() { wine reg query "HKCR\\$1" >/dev/null 2>&1; }
 if registered Ombrix.OmbrixCore || registered "CLSID\\$CLSID"; then fail "the fresh prefix already knows the server"; fi
 
-# The guide's steps 1 and 2: the dialog beside the host, the server in a folder of its own
-# with its settings pointed at the database.
+# The guide's steps 1 and 2: the dialog and the checking program beside the host, the server in
+# a folder of its own with its settings pointed at the database.
 DRIVE="$WINEPREFIX/drive_c"
 mkdir -p "$DRIVE/Till" "$DRIVE/Ombrix" "$DRIVE/Data"
-cp "$SHOP/Till.exe" "$PKG/Vandrel.dll" "$DRIVE/Till/"
-cp "$SHOP/products.db" "$DRIVE/Data/"
+cp "$SHOP/Till.exe" "$SHOP/TillMsvcLib.exe" "$SHOP/SampleTill.exe" "$PKG/Vandrel.dll" "$PKG/VandrelCheck.exe" "$DRIVE/Till/"
+cp "$SHOP/products.csv" "$SHOP/missing-column.db" "$SHOP/wrong-type.db" "$DRIVE/Data/"
 cp "$PKG/OmbrixServer.dll" "$PKG/OmbrixServer.ini" "$DRIVE/Ombrix/"
-sed -i 's|^Database=.*|Database=C:\\Data\\products.db\r|' "$DRIVE/Ombrix/OmbrixServer.ini"
+use_database() { sed -i "s|^Database=.*|Database=C:\\\\Data\\\\$1\r|" "$DRIVE/Ombrix/OmbrixServer.ini"; }
+use_database products.db
+
+# The checking program, as the guide runs it from the till's folder (code page 950 unless told).
+check_output=""
+run_check() {
+    local locale="$1"; shift
+    check_output="$(cd "$DRIVE/Till" && LC_ALL="$locale" timeout 60 wine 'C:\Till\VandrelCheck.exe' "$@" 2>/dev/null | tr -d '\r')"
+}
+# A broken set-up: the checking program exits non-zero with a FAIL line that names it.
+expect_fail() {
+    local what="$1" line="$2" locale="${3:-zh_TW.UTF-8}"
+    if run_check "$locale" 'C:\Till\Till.exe'; then fail "the checking program passed $what: $check_output"; fi
+    grep -F "FAIL  $line" <<<"$check_output" | grep -q "^FAIL" || fail "the checking program did not report $what [$line]: $check_output"
+    step "checking program: $what reported"
+}
+
+step "before registering: the checking program and the sample till must report the missing server"
+expect_fail "an unregistered server" "registration: Ombrix.OmbrixCore is not registered"
+got="$(cd "$DRIVE/Till" && LC_ALL=zh_TW.UTF-8 timeout 60 wine 'C:\Till\SampleTill.exe' 2>/dev/null | tr -d '\r')" && status=0 || status=$?
+[ "$status" = 2 ] && [ "$got" = "failure: Invalid class string" ] ||
+    fail "the sample till printed [$got] with exit $status, expected [failure: Invalid class string] with exit 2"
+
 step "registering the server"
 wine regsvr32 /s 'C:\Ombrix\OmbrixServer.dll' >/dev/null 2>&1 || fail "regsvr32 failed"
 inproc="$(wine reg query "HKCR\\CLSID\\$CLSID\\InprocServer32" /ve 2>/dev/null | tr -d '\r')"
 grep -qi 'C:\\Ombrix\\OmbrixServer.dll' <<<"$inproc" || fail "the server is not registered with its path: $inproc"
 
-step "opening the dialog from the till and pressing OK"  # code page 950, as the guide says
-got="$(cd "$DRIVE/Till" && LC_ALL=zh_TW.UTF-8 timeout 90 wine 'C:\Till\Till.exe' 2>/dev/null | tr -d '\r')" || fail "the till program failed: $got"
-[ "$got" = "codepage=950 result=-1 id=$first_id" ] ||
-    fail "the till program printed [$got], expected [codepage=950 result=-1 id=$first_id]"
+expect_fail "a missing database" "database: C:\\Data\\products.db does not exist"
+step "loading the products from CSV with the checking program"
+loaded="$(cd "$DRIVE/Till" && timeout 60 wine 'C:\Till\VandrelCheck.exe' /load 'C:\Data\products.csv' 'C:\Data\products.db' 2>/dev/null | tr -d '\r')" ||
+    fail "the load failed: $loaded"
+[ "$loaded" = 'loaded 300 products into C:\Data\products.db' ] || fail "the load printed [$loaded]"
+[ "$(sqlite3 "$DRIVE/Data/products.db" 'SELECT MIN(PROD_ID), COUNT(*) FROM PRODUCT')" = "$first_id|300" ] ||
+    fail "the loaded database does not hold the sample's products"
+
+step "the checking program on the installed till"
+run_check zh_TW.UTF-8 'C:\Till\Till.exe' || fail "the checking program failed: $check_output"
+printf '%s\n' "$check_output" | sed 's/^/    /'
+not_ok="$(grep -v -e '^OK  ' -e '^everything the dialog needs is there$' <<<"$check_output" || true)"
+[ -z "$not_ok" ] || fail "the checking program found more than OK: $not_ok"
+
+for till in Till.exe TillMsvcLib.exe; do
+    step "opening the dialog from $till and pressing OK"  # code page 950, as the guide says
+    got="$(cd "$DRIVE/Till" && LC_ALL=zh_TW.UTF-8 timeout 90 wine "C:\\Till\\$till" 2>/dev/null | tr -d '\r')" ||
+        fail "the till program failed: $got"
+    [ "$got" = "codepage=950 result=-1 id=$first_id failure=[]" ] ||
+        fail "$till printed [$got], expected [codepage=950 result=-1 id=$first_id failure=[]]"
+done
 [ -f "$DRIVE/Till/FormSearch.ini" ] || fail "the dialog wrote no FormSearch.ini beside the host"
 grep -q "SELECT First 10 Skip 0 \* FROM PRODUCT" "$DRIVE/Ombrix/requests.log" ||
     fail "the server's request log beside it holds no request of the dialog"
+
+expect_fail "code page 1252" "code page: the ANSI code page is 1252, not 950" en_US.UTF-8
+use_database missing-column.db
+expect_fail "a missing column" "table PRODUCT: there is no column UNITNAME"
+use_database wrong-type.db
+expect_fail "a column of the wrong type" "table PRODUCT: the column PACK1_QTY is of type String"
+use_database products.db
 
 step "unregistering the server"
 wine regsvr32 /s /u 'C:\Ombrix\OmbrixServer.dll' >/dev/null 2>&1 || fail "regsvr32 /u failed"

@@ -1,11 +1,13 @@
 /* A till program as a shop's own would be: plain C, compiled against nothing of the library
- * but the package's Vandrel.h, with Vandrel.dll beside it. It opens the lookup and, once the
+ * but the package's Vandrel.h and linked with one of its import libraries, with Vandrel.dll
+ * beside it. It opens the lookup and, once the
  * dialog is up, presses its OK button as a clerk would. It goes on pressing whatever OK
  * button is up (an error box's too) until ShowSearch returns, so a failing start-up shows
  * as a wrong result instead of a hang.
  *
- * Prints "codepage=N result=R id=ID" when ShowSearch returned, "failure=MESSAGE" when it
+ * Prints "codepage=N result=R id=ID failure=[]" when ShowSearch returned, "failure=MESSAGE" when it
  * raised the library's exception (exit 2), "timeout" when ShowSearch has not returned after 30 s (exit 3). */
+#define VANDREL_USE_IMPORT_LIBRARY
 #include <windows.h>
 #include <objbase.h>
 #include <stdio.h>
@@ -79,37 +81,34 @@ static LONG CALLBACK CatchVandrelFailure(EXCEPTION_POINTERS* info) {
 
 int main(void) {
     HMODULE library;
-    VandrelShowSearchFn showSearch;
-    VandrelGetIDFn getId;
-    FARPROC byName[2];
+    FARPROC byName[3];
     UINT_PTR timer;
     int result;
 
     if (FAILED(CoInitializeEx(NULL, COINIT_APARTMENTTHREADED))) return 4;
-    library = LoadLibraryA("Vandrel.dll");
+    /* Loaded with the program, through the import library. */
+    library = GetModuleHandleA("Vandrel.dll");
     if (!library) {
-        printf("cannot load Vandrel.dll (error %lu)\n", GetLastError());
+        printf("Vandrel.dll was not loaded with the program\n");
         return 4;
     }
     byName[0] = GetProcAddress(library, "ShowSearch");
     byName[1] = GetProcAddress(library, "GetID");
-    if (!byName[0] || !byName[1] ||
+    byName[2] = GetProcAddress(library, "GetLastFailure");
+    if (!byName[0] || !byName[1] || !byName[2] ||
         byName[0] != GetProcAddress(library, MAKEINTRESOURCEA(VANDREL_SHOWSEARCH_ORDINAL)) ||
-        byName[1] != GetProcAddress(library, MAKEINTRESOURCEA(VANDREL_GETID_ORDINAL))) {
+        byName[1] != GetProcAddress(library, MAKEINTRESOURCEA(VANDREL_GETID_ORDINAL)) ||
+        byName[2] != GetProcAddress(library, MAKEINTRESOURCEA(VANDREL_GETLASTFAILURE_ORDINAL))) {
         printf("the exports are not as Vandrel.h declares them\n");
         return 4;
     }
-    /* The way through void (*)(void) is how C converts between function pointer types. */
-    showSearch = (VandrelShowSearchFn)(void (*)(void))byName[0];
-    getId = (VandrelGetIDFn)(void (*)(void))byName[1];
 
     AddVectoredExceptionHandler(1, CatchVandrelFailure);
     timer = SetTimer(NULL, 0, 250, Tick);
-    result = showSearch();
+    result = ShowSearch();
     KillTimer(NULL, timer);
-    printf("codepage=%u result=%d id=%s\n", GetACP(), result, getId());
+    printf("codepage=%u result=%d id=%s failure=[%s]\n", GetACP(), result, GetID(), GetLastFailure());
     fflush(stdout);
-    FreeLibrary(library);
     CoUninitialize();
     return 0;
 }
