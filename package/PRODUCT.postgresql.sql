@@ -8,7 +8,9 @@
 --   createdb --locale=C --encoding=UTF8 --template=template0 shop
 --   psql -d shop -f PRODUCT.postgresql.sql
 -- Load the products (a CSV file with a header line; an empty field is NULL):
---   psql -d shop -c "\copy product FROM 'products.csv' WITH (FORMAT csv, HEADER MATCH)"
+--   psql -d shop -c "\copy product FROM 'products.csv' WITH (FORMAT csv, HEADER true)"
+-- (every column in the table's order; otherwise name the columns in the file's order:
+--  \copy product (prod_id, prod_name, ...) FROM ...)
 -- then run ANALYZE product; once.
 --
 -- Names are unquoted: PostgreSQL keeps them in lower case, and the server gives them back as the

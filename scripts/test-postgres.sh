@@ -6,6 +6,8 @@
 #   - the dialog tests that run over the reference server, once over the SQLite file and once
 #     over PostgreSQL, and compares their request logs (all but the times),
 #   - the dialog with the database stopped under it, and after its restart,
+#   - a catalogue made as the release's guide says (PRODUCT.postgresql.sql, \copy of a CSV),
+#     which the checking program must find in order over ODBC,
 #   - a search of everything the run wrote for the test bed's password.
 # Expects the Windows build and, like the rest of the test command, a display and a wineserver.
 set -euo pipefail
@@ -77,6 +79,34 @@ else
     status=1
 fi
 pg_testbed_start "$TESTBED"  # in case the test left it stopped
+
+# A shop's catalogue made by the guide: the shipped script in a new database, the products
+# loaded from a CSV with a header line by the documented \copy, the tills' role given read
+# access; the checking program, over ODBC, must then find every line OK.
+catalogue=shipped_catalogue
+sqlite3 -csv -header "$TESTBED/sample-3000.db" 'SELECT * FROM PRODUCT' >"$OUT/products.csv"
+if pg_testbed_psql "$TESTBED" -d postgres -c "DROP DATABASE IF EXISTS $catalogue" \
+        -c "CREATE DATABASE $catalogue TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C'" >"$OUT/catalogue.txt" 2>&1 &&
+    pg_testbed_psql "$TESTBED" -d "$catalogue" -v ON_ERROR_STOP=1 -f package/PRODUCT.postgresql.sql \
+        -c "\\copy product FROM '$OUT/products.csv' WITH (FORMAT csv, HEADER true)" \
+        -c "GRANT SELECT ON product TO till" -c "ANALYZE product" >>"$OUT/catalogue.txt" 2>&1 &&
+    [ "$(pg_testbed_psql "$TESTBED" -d "$catalogue" -tAc 'SELECT COUNT(*) FROM product')" = 3000 ]; then
+    VANDREL_SERVER_CONNECTION="$OMBRIX_TEST_CONNECTION;Database=$catalogue" VANDREL_WINRUN="$BUILD/winrun" \
+        bash scripts/prepare-demo.sh "$BUILD/bin"
+    (cd "$BUILD/bin" && "$BUILD/winrun" VandrelCheck.exe DemoHost.exe) 2>&1 | tr -d '\r' >"$OUT/check.txt" &&
+        check_status=0 || check_status=$?
+    if [ "$check_status" = 0 ] && ! grep -v -e '^OK  ' -e '^everything the dialog needs is there$' "$OUT/check.txt"; then
+        echo "postgres: the checking program finds the guide's catalogue in order over ODBC"
+    else
+        echo "postgres: the checking program does not find the guide's catalogue in order (exit $check_status):" >&2
+        cat "$OUT/check.txt" >&2
+        status=1
+    fi
+else
+    echo "postgres: the guide's catalogue could not be made:" >&2
+    cat "$OUT/catalogue.txt" >&2
+    status=1
+fi
 
 # The settings beside the demo go back to the SQLite file.
 VANDREL_WINRUN="$BUILD/winrun" bash scripts/prepare-demo.sh "$BUILD/bin"
