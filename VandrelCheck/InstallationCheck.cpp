@@ -8,6 +8,7 @@
 
 #include "FrmSearch/QueryTexts.h"
 #include "VandrelCheck/HostFolder.h"
+#include "VandrelCheck/IndexStart.h"
 #include "VandrelCheck/ServerConnection.h"
 #include "VandrelCheck/ServerRegistration.h"
 #include "platform/CodePage.h"
@@ -71,7 +72,7 @@ void InstallationCheck::Run() {
         return;
     }
     if (!Database(*server, settings) || !Table(*server)) return;
-    if (settings.connection.empty()) SqliteIndexes(*server);
+    if (settings.connection.empty()) SqliteIndexes(settings.databasePath);
     else PostgresSetUp(*server);
     FirstGroupList(*server);
 }
@@ -265,14 +266,12 @@ bool InstallationCheck::Table(ServerConnection& server) {
     return true;
 }
 
-void InstallationCheck::SqliteIndexes(ServerConnection& server) {
-    DataPacket indexes;
+void InstallationCheck::SqliteIndexes(const std::wstring& databasePath) {
+    // Read here, on a read-only connection of this program: the server lets a text read the
+    // catalogue's tables only, not its index list.
+    std::vector<IndexStart> indexes;
     try {
-        indexes = server
-                      .Run("SELECT il.name AS INDEX_NAME, ix.name AS COLUMN_NAME, ix.coll AS COLLATION, il.partial AS "
-                           "PARTIAL FROM pragma_index_list('PRODUCT') AS il, pragma_index_xinfo(il.name) AS ix "
-                           "WHERE ix.seqno = 0")
-                      .packet;
+        indexes = SqliteIndexStarts(databasePath, kTable);
     } catch (const Exception& e) {
         report_.Warn("indexes", "they cannot be read: " + e.Message() + ".", "");
         return;
@@ -289,10 +288,9 @@ void InstallationCheck::SqliteIndexes(ServerConnection& server) {
     std::string found;
     for (const Wanted& w : wanted) {
         std::string name;
-        for (size_t row = 0; row < indexes.RowCount() && name.empty(); ++row)
-            if (SameName(Cell(indexes, row, 1), w.field) && SameName(Cell(indexes, row, 2), "BINARY") &&
-                Cell(indexes, row, 3) == "0")
-                name = Cell(indexes, row, 0);
+        for (const IndexStart& index : indexes)
+            if (name.empty() && SameName(index.column, w.field) && SameName(index.collation, "BINARY") && !index.partial)
+                name = index.name;
         if (name.empty())
             report_.Warn("indexes", std::string("no index begins with ") + w.field + ": " + w.slowWithout +
                                         " read and sort the whole table.", w.create);

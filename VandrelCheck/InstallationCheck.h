@@ -29,7 +29,7 @@ private:
     void Settings(const ServerSettingsFile& settings);
     bool Database(ServerConnection& server, const ServerSettingsFile& settings);
     bool Table(ServerConnection& server);
-    void SqliteIndexes(ServerConnection& server);
+    void SqliteIndexes(const std::wstring& databasePath);
     void PostgresSetUp(ServerConnection& server);
     void FirstGroupList(ServerConnection& server);
 

@@ -147,6 +147,14 @@ use_database missing-column.db
 expect_fail "a missing column" "table PRODUCT: there is no column UNITNAME"
 use_database wrong-type.db
 expect_fail "a column of the wrong type" "table PRODUCT: the column PACK1_QTY is of type String"
+# A catalogue without the index of PROD_NAME works, slower: a warning, not a failure.
+cp "$DRIVE/Data/products.db" "$DRIVE/Data/no-index.db"
+sqlite3 "$DRIVE/Data/no-index.db" "DROP INDEX PRODUCT_NAME"
+use_database no-index.db
+run_check zh_TW.UTF-8 'C:\Till\Till.exe' || fail "the checking program failed on a missing index: $check_output"
+grep -q "^WARN  indexes: no index begins with PROD_NAME" <<<"$check_output" ||
+    fail "the checking program did not warn of the missing index: $check_output"
+step "checking program: a missing index warned of"
 use_database products.db
 
 step "unregistering the server"

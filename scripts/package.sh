@@ -64,11 +64,14 @@ for lib in Vandrel.lib libVandrel.dll.a; do
     cp "$BIN/$lib" "$PKG/lib/$lib"
 done
 
-# The operator's reference: the settings, request log and database server sections of
-# server/README.md as they stand, links to other sections made plain text.
+# The operator's reference: the sections of server/README.md on the settings, what a request
+# may do and how long, a catalogue being written, the request log and the database server, as
+# they stand, links to other sections made plain text.
 server_reference() {
-    awk '/^## /{keep = ($0 ~ /^## (Settings file|Request log|Over ODBC)/)} /^### The test bed/{keep = 0} keep' \
-        server/README.md | sed 's/\[\([^]]*\)\](#[^)]*)/\1/g'
+    awk '/^## / { section = ($0 ~ /^## (Settings file|Request log|Over ODBC)/); keep = section }
+         /^### / { keep = ($0 !~ /^### The test bed/) &&
+                          (section || $0 ~ /^### (What a text may do|Bounded requests|A catalogue being written)/) }
+         keep' server/README.md | sed 's/\[\([^]]*\)\](#[^)]*)/\1/g'
 }
 {
     printf 'OmbrixServer.dll: the reference application server, operator'"'"'s reference\n'
