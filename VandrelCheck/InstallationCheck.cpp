@@ -203,8 +203,11 @@ bool InstallationCheck::Database(ServerConnection& server, const ServerSettingsF
                                    " (" + Ms(answer.milliseconds) + ").");
         return true;
     } catch (const Exception& e) {
-        report_.Fail("database", e.Message() + ".",
-                     sqlite ? "Database= in " + ini + " must name an SQLite database that the till's account may read."
+        // The server reads its other settings with the database's: a bad value fails the request.
+        bool setting = e.Message().rfind("The setting ", 0) == 0;
+        report_.Fail(setting ? "server settings" : "database", e.Message() + ".",
+                     setting ? "correct that key in " + ini + " (OmbrixServer-reference.txt gives each key's range)."
+                     : sqlite ? "Database= in " + ini + " must name an SQLite database that the till's account may read."
                             : "check Connection= in " + ini +
                                   ": the 32-bit ODBC driver (C:\\Windows\\SysWOW64\\odbcad32.exe lists it), the "
                                   "database server's address and port, the role and its password (INSTALL.txt, \"A "
