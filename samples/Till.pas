@@ -1,5 +1,5 @@
 { Till.pas: a till program in Pascal that opens the product lookup and prints the chosen
-  product's ID. With Free Pascal for win32: fpc -Fu..\include Till.pas; with Delphi, add
+  product's ID. With Free Pascal for win32: fpc -Fu..\include Till.pas; with another Object Pascal compiler, add
   ..\include to the search path. Link it large-address-aware (see INSTALL.txt): the directive
   below does so in both.
 
