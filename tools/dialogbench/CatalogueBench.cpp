@@ -3,16 +3,18 @@
 // milliseconds (its request log) and the total from the input to the dialog's queue being idle,
 // painting included, with SQLite's own time for the same texts beside it.
 //
-//   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all] [--profile FILE]
-//                      [--log FILE]
+//   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all] [--first-dialog]
+//                      [--profile FILE] [--log FILE]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
 // process only and pointed at DATABASE, with a request log of its own; with --connection
 // ODBC-CONNECTION in place of --db, at a database server through ODBC, and without the SQLite
 // column below (the SQLite run of the same products has it).
-// The first call of ShowSearch in the process is reported apart; then the start-up is timed over
-// N more separate calls, and one
-// more call runs every other action N times in a row, each from a timer step once the dialog has
+// The process meets the first dialog as a host does: Vandrel.dll loaded, the server not yet
+// (COM loads it for the dialog's first server object). The first call of ShowSearch in the
+// process is reported apart; then the start-up is timed over N more separate calls, and one
+// more call runs every other action N times in a row (with --first-dialog, the first call runs
+// them, and there are no others), each from a timer step once the dialog has
 // painted: the input goes to the control as the keyboard or the mouse gives it, and the step
 // then dispatches what the queue holds until nothing is left. Last comes SELECT * FROM PRODUCT
 // from the condition page, once, with the working set before, at its peak and after. SQLite's
@@ -74,6 +76,7 @@ struct Options {
     std::string connection;  // ODBC connection string; empty for the SQLite file
     int runs = 5;
     bool selectAll = true;
+    bool firstDialog = false;  // the actions in the first dialog of the process, no later start-ups
     std::string profile;  // where the samples of the dialog's thread go; none when empty
     std::string log;      // where the server's request log is kept; removed when empty
 };
@@ -330,6 +333,8 @@ struct ActionsState {
     bool started = false;
     bool complete = false;
     std::string failure;
+    Sample* startUp = nullptr;  // the dialog's own start-up, timed when asked for
+    double start = 0;
 };
 ActionsState actionsState;
 
@@ -337,6 +342,11 @@ void CALLBACK ActionsOncePainted(HWND, UINT, UINT_PTR, DWORD) {
     ActionsState& st = actionsState;
     if (st.started || !st.watch->Painted()) return;
     st.started = true;
+    if (st.startUp) {
+        st.startUp->totalMs = st.watch->PaintedAt() - st.start;
+        st.startUp->added = requestLog->SinceMark();
+        if (sampler) sampler->SetLabel(nullptr);
+    }
     DialogControls c = FindControls(st.watch->Dialog());
     if (!c.Missing().empty()) {
         st.failure = "controls not found: " + c.Missing();
@@ -394,16 +404,22 @@ bool StartUp(VandrelLibrary& library, PaintWatch& watch, const char* label, Samp
     return true;
 }
 
-bool Actions(VandrelLibrary& library, PaintWatch& watch, Options& options) {
+// The actions in one dialog; with startUp, that dialog's start-up is timed too (the first of the
+// process: its actions are then the first dialog's).
+bool Actions(VandrelLibrary& library, PaintWatch& watch, Options& options, Sample* startUp = nullptr) {
     ForgetSettings();
     actionsState = ActionsState{};
     actionsState.watch = &watch;
     actionsState.options = &options;
+    actionsState.startUp = startUp;
+    requestLog->Mark();
     watch.Arm();
     VandrelLibrary::Outcome outcome;
     {
         CycleWatchdog watchdog(kActionsLimitMs);
         StepTimer step(kStepMs, ActionsOncePainted);
+        if (sampler && startUp) sampler->SetLabel("start-up, first of the process");
+        actionsState.start = NowMs();
         outcome = library.ShowSearch();
         if (CycleWatchdog::Fired()) {
             std::printf("the actions did not end within %u s\n", kActionsLimitMs / 1000);
@@ -562,6 +578,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (arg == "--db" && next + 1 < argc) options.database = argv[++next];
         else if (arg == "--connection" && next + 1 < argc) options.connection = argv[++next];
         else if (arg == "--no-select-all") options.selectAll = false;
+        else if (arg == "--first-dialog") options.firstDialog = true;
         else if (arg == "--profile" && next + 1 < argc) options.profile = argv[++next];
         else if (arg == "--log" && next + 1 < argc) options.log = argv[++next];
         else return false;
@@ -571,7 +588,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 int Run(Options& options, const std::wstring& folder) {
     const std::wstring logPath = folder + L"requests.log";
-    ServerCopy server(WideFromAnsi(options.database), folder, logPath, WideFromAnsi(options.connection));
+    // As a host meets the first dialog of a process: Vandrel.dll loaded, the server not yet
+    // (COM loads it for the dialog's first server object, inside the first ShowSearch).
+    ServerCopy server(WideFromAnsi(options.database), folder, logPath, WideFromAnsi(options.connection),
+                      ServerCopy::Loading::AtFirstObject);
     BenchHostWindow host;
     PaintWatch watch(host.Handle());
     RequestLogTail log(AnsiFromWide(logPath));
@@ -600,14 +620,20 @@ int Run(Options& options, const std::wstring& folder) {
     // answered from what the server kept.
     Sample first;
     const char* firstLabel = "start-up, first of the process";
-    if (!StartUp(library, watch, firstLabel, first)) return 1;
-    ActionNamed(firstLabel).samples.push_back(first);
-    for (int i = 0; i < options.runs; ++i) {
-        Sample s;
-        if (!StartUp(library, watch, "start-up to painted", s)) return 1;
-        ActionNamed("start-up to painted").samples.push_back(s);
+    if (options.firstDialog) {
+        // Every action in the first dialog itself.
+        if (!Actions(library, watch, options, &first)) return 1;
+        actions.insert(actions.begin(), Action{firstLabel, {first}, {}});
+    } else {
+        if (!StartUp(library, watch, firstLabel, first)) return 1;
+        ActionNamed(firstLabel).samples.push_back(first);
+        for (int i = 0; i < options.runs; ++i) {
+            Sample s;
+            if (!StartUp(library, watch, "start-up to painted", s)) return 1;
+            ActionNamed("start-up to painted").samples.push_back(s);
+        }
+        if (!Actions(library, watch, options)) return 1;
     }
-    if (!Actions(library, watch, options)) return 1;
     if (profiler) {
         sampler = nullptr;
         if (!profiler->Write(options.profile)) std::printf("cannot write %s\n", options.profile.c_str());
@@ -629,7 +655,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: CatalogueBench [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] "
-                     "[--no-select-all] [--profile FILE] [--log FILE]\n");
+                     "[--no-select-all] [--first-dialog] [--profile FILE] [--log FILE]\n");
         return 64;
     }
     ComApartment com;

@@ -21,8 +21,54 @@ void Check(bool ok, const std::string& what) {
 
 }  // namespace
 
+// Loads the copy at the first object it is asked for, then hands every request to the copy's
+// own class object.
+class ServerCopy::LoadingFactory : public IClassFactory {
+public:
+    explicit LoadingFactory(ServerCopy& copy) : copy_(copy) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+        *out = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        if (!copy_.factory_) {
+            try {
+                copy_.Load();
+            } catch (const Exception& e) {
+                std::fprintf(stderr, "%s\n", e.Message().c_str());
+                return E_FAIL;
+            }
+        }
+        return copy_.factory_->CreateInstance(outer, iid, out);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    ServerCopy& copy_;
+    ULONG references_ = 1;
+};
+
+void ServerCopy::Load() {
+    module_ = ::LoadLibraryW(dll_.c_str());
+    Check(module_ != nullptr, "cannot load the server copy");
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
+    Check(get && SUCCEEDED(get(CLSID_OmbrixCore, IID_IClassFactory, factory_.OutVoid())), "no class object");
+}
+
 ServerCopy::ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog,
-                       const std::wstring& connection) {
+                       const std::wstring& connection, Loading loading) {
     dll_ = folder + L"OmbrixServer.dll";
     ini_ = folder + L"OmbrixServer.ini";
     Check(::CopyFileW((ProgramFolder() + L"OmbrixServer.dll").c_str(), dll_.c_str(), FALSE),
@@ -36,20 +82,22 @@ ServerCopy::ServerCopy(const std::wstring& database, const std::wstring& folder,
     DWORD written = 0;
     ::WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
     ::CloseHandle(f);
-    module_ = ::LoadLibraryW(dll_.c_str());
-    Check(module_ != nullptr, "cannot load the server copy");
-    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    auto get = reinterpret_cast<GetClassObject>(::GetProcAddress(module_, "DllGetClassObject"));
-    Check(get && SUCCEEDED(get(CLSID_OmbrixCore, IID_IClassFactory, factory_.OutVoid())), "no class object");
-    Check(SUCCEEDED(::CoRegisterClassObject(CLSID_OmbrixCore, factory_.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                            &cookie_)),
+    if (loading == Loading::Now) {
+        Load();
+        registered_ = factory_;
+    } else {
+        registered_ = ComPtr<IClassFactory>::Attach(new LoadingFactory(*this));
+    }
+    Check(SUCCEEDED(::CoRegisterClassObject(CLSID_OmbrixCore, registered_.Get(), CLSCTX_INPROC_SERVER,
+                                            REGCLS_MULTIPLEUSE, &cookie_)),
           "CoRegisterClassObject failed");
 }
 
 ServerCopy::~ServerCopy() {
     ::CoRevokeClassObject(cookie_);
+    registered_.Reset();
     factory_.Reset();
-    ::FreeLibrary(module_);
+    if (module_) ::FreeLibrary(module_);
     ::DeleteFileW(dll_.c_str());
     ::DeleteFileW(ini_.c_str());
 }

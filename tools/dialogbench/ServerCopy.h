@@ -17,19 +17,29 @@
 
 class ServerCopy {
 public:
-    // Throws Exception when the copy cannot be made, loaded or registered. With `connection`
-    // set the copy reaches its database through ODBC and `database` is not written.
+    // How the copy is loaded: now, or when the first server object is made, as COM loads a
+    // registered in-process server (a benchmark of the first dialog of a process then times the
+    // loading too, as a host meets it).
+    enum class Loading { Now, AtFirstObject };
+
+    // Throws Exception when the copy cannot be made, loaded or registered (loaded at the first
+    // object: that object's creation fails instead). With `connection` set the copy reaches its
+    // database through ODBC and `database` is not written.
     ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog = {},
-               const std::wstring& connection = {});
+               const std::wstring& connection = {}, Loading loading = Loading::Now);
     ~ServerCopy();
     ServerCopy(const ServerCopy&) = delete;
     ServerCopy& operator=(const ServerCopy&) = delete;
 
 private:
+    class LoadingFactory;
+    void Load();
+
     std::wstring dll_;
     std::wstring ini_;
     HMODULE module_ = nullptr;
-    ComPtr<IClassFactory> factory_;
+    ComPtr<IClassFactory> factory_;     // the copy's own class object, once loaded
+    ComPtr<IClassFactory> registered_;  // what is registered: factory_, or one that loads it first
     DWORD cookie_ = 0;
 };
 
