@@ -81,32 +81,36 @@ std::string MemberRangeText(const MemberText& m) {
     return "SELECT * FROM " + m.table + " WHERE " + MemberCondition(m) + " ORDER BY " + m.field;
 }
 
-std::string GroupSkipScan(const GroupText& g, const PrefixIndex& index) {
+// The skip-scan of a group text over the groups whose keys lie from `from` (an SQL value, taken in)
+// to below `below` (an SQL value; X'' for every text), with the null group first and the blob
+// groups last where asked for. Over '' to X'' with both it is the whole group list.
+std::string GroupSkipScan(const GroupText& g, const PrefixIndex& index, const std::string& from = "''",
+                          const std::string& below = "X''", bool withNull = true, bool withBlobs = true) {
     const std::string t = g.table + " INDEXED BY " + QuotedIdentifier(index.name);
     const std::string& f = g.field;
     const std::string n = std::to_string(g.length);
     const std::string prefix = "SUBSTR(" + f + ",1," + n + ")";
     // Text values lie between '' and the least blob X''; the first value at or after a bound:
     auto firstPrefixFrom = [&](const std::string& condition) {
-        return "(SELECT " + prefix + " FROM " + t + " WHERE " + condition + " AND " + f + " < X'' ORDER BY " + f +
-               " LIMIT 1)";
+        return "(SELECT " + prefix + " FROM " + t + " WHERE " + condition + " AND " + f + " < " + below + " ORDER BY " +
+               f + " LIMIT 1)";
     };
     const std::string pastGroup = "k || CAST(X'FF' AS TEXT)";  // above every text that starts with k
     // A key shorter than n is a whole value: its group is that value alone.
     const std::string shortKey = "length(k) < " + n;
-    std::string sql = "WITH RECURSIVE g(k) AS (SELECT " + firstPrefixFrom(f + " >= ''") +
+    std::string sql = "WITH RECURSIVE g(k) AS (SELECT " + firstPrefixFrom(f + " >= " + from) +
                       " UNION ALL SELECT CASE WHEN " + shortKey + " THEN " + firstPrefixFrom(f + " > k") + " ELSE " +
                       firstPrefixFrom(f + " >= " + pastGroup) + " END FROM g WHERE k IS NOT NULL) ";
     // The null group first, as ORDER BY 1 puts it (a NOT NULL column has none),
-    if (!index.notNull)
+    if (withNull && !index.notNull)
         sql += "SELECT NULL AS ID, c AS \"COUNT(*)\" FROM (SELECT COUNT(*) AS c FROM " + t + " WHERE " + f +
                " IS NULL) WHERE c > 0 UNION ALL ";
     // then the text groups in key order,
     sql += "SELECT k AS ID, CASE WHEN " + shortKey + " THEN (SELECT COUNT(*) FROM " + t + " WHERE " + f +
            " = k) ELSE (SELECT COUNT(*) FROM " + t + " WHERE " + f + " >= k AND " + f + " < " + pastGroup +
-           ") END AS \"COUNT(*)\" FROM g WHERE k IS NOT NULL ";
+           ") END AS \"COUNT(*)\" FROM g WHERE k IS NOT NULL";
     // then blobs, grouped as written (a text column holds none unless they were written as blobs).
-    sql += "UNION ALL SELECT " + prefix + ", COUNT(*) FROM " + t + " WHERE " + f + " >= X'' GROUP BY " + prefix;
+    if (withBlobs) sql += " UNION ALL SELECT " + prefix + ", COUNT(*) FROM " + t + " WHERE " + f + " >= X'' GROUP BY " + prefix;
     return sql;
 }
 
@@ -262,4 +266,22 @@ std::optional<std::string> DialogQueryPlanner::Plan(std::string_view sql) const 
         if (index && GroupsAreLarge(db_, *g, *index, minRowsPerGroup_)) return GroupSkipScan(*g, *index);
     }
     return std::nullopt;
+}
+
+std::optional<DialogQueryPlanner::GroupScan> DialogQueryPlanner::GroupScanOf(std::string_view sql) const {
+    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
+    std::optional<GroupText> g = ReadGroupText(sql);
+    if (!g || g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
+    std::optional<PrefixIndex> index = IndexFor(g->table, g->field);
+    if (!index) return std::nullopt;
+    return GroupScan{g->table, g->field, g->length, *index};
+}
+
+std::string DialogQueryPlanner::GroupKey(const GroupScan& scan) {
+    return "SUBSTR(" + scan.field + ",1," + std::to_string(scan.length) + ")";
+}
+
+std::string DialogQueryPlanner::GroupPartText(const GroupScan& scan, bool first, bool last) {
+    const GroupText g{scan.table, scan.field, std::to_string(scan.length), scan.length};
+    return GroupSkipScan(g, scan.index, "?1", last ? "X''" : "?2", first, last);
 }

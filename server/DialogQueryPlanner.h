@@ -67,6 +67,28 @@ public:
         std::string name;
         bool notNull = false;  // the field is declared NOT NULL
     };
+    struct GroupScan {
+        std::string table, field;
+        long length = 0;
+        PrefixIndex index;
+    };
+
+    // A group text that Plan answers with a skip-scan, read in parts: each part is the skip-scan
+    // over the groups whose keys lie in a range of the field's values. A group's rows lie
+    // between its key and the next group's key, so a range from one group's key to another's
+    // holds whole groups, and the parts' rows taken in key order are the whole list's.
+    // The group text's table, field, length and index; nothing when sql is not a group text or
+    // no index serves its field (whether Plan skip-scans it is the caller's to know).
+    std::optional<GroupScan> GroupScanOf(std::string_view sql) const;
+    // The key of the group a row belongs to, as SQL over the table's row: a value of n
+    // characters or more gives its first n, a shorter one itself. It is the least value of its
+    // group, so a part may begin at it.
+    static std::string GroupKey(const GroupScan& scan);
+    // The skip-scan over the groups from ?1 (a group's key, taken in) to below ?2 (another
+    // group's key); the first part also gives the null group, and the last part reads to the end
+    // of the texts (no ?2) and gives the blob groups after them. Its columns are the planned
+    // text's.
+    static std::string GroupPartText(const GroupScan& scan, bool first, bool last);
 
     // Which index serves a table's field is looked up once and kept while the main database's
     // schema cookie stays as it was. A connection that ran anything but read-only queries (an

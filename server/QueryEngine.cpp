@@ -273,14 +273,28 @@ std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitt
     return result;
 }
 
+// The plans of a group list's two columns, the key and its count, typed as reading the whole
+// list types them by their first values: the key a text (a blob key too, read as text), the count
+// an integer. So parts, each of which would type them by its own first values, give the whole
+// list's packet. Only for a list of at least one group whose counts are all 32-bit.
+std::vector<ColumnPlan> GroupListPlans(std::vector<PacketColumn>& columns) {
+    std::vector<ColumnPlan> plans(2);
+    columns[0].type = plans[0].type = FieldType::String;
+    plans[0].widthFromValues = true;
+    columns[1].type = plans[1].type = FieldType::Integer;
+    for (ColumnPlan& plan : plans) SetRange(plan);
+    return plans;
+}
+
 }  // namespace
 
 ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart, size_t rowsPerKeyPart,
-                                 size_t rowsPerPartAhead, const RequestLimits& limits)
+                                 size_t rowsPerPartAhead, const RequestLimits& limits, size_t rowsPerGroupPart)
     : path_(utf8Path),
       splitter_(std::make_unique<ScanSplitter>(utf8Path, SharedMapVfs::Name(), rowsPerPart, &limit_)),
       rowsPerKeyPart_(rowsPerKeyPart),
-      rowsPerPartAhead_(std::max<size_t>(rowsPerPartAhead, 1)) {
+      rowsPerPartAhead_(std::max<size_t>(rowsPerPartAhead, 1)),
+      rowsPerGroupPart_(std::max<size_t>(rowsPerGroupPart, 1)) {
     auto fail = [&](const std::string& reason) -> Exception {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
@@ -456,9 +470,8 @@ std::optional<FollowingResult> ProductDatabase::ReadFirstMembers(const ReadAhead
     }
 }
 
-std::optional<FollowingResult> ProductDatabase::ReadWithFirstMembers(std::string_view original,
+std::optional<FollowingResult> ProductDatabase::ReadWithFirstMembers(const std::optional<ReadAhead>& ahead,
                                                                      const std::function<void()>& readText) {
-    std::optional<ReadAhead> ahead = PrepareFirstMembers(original);
     if (!ahead) {
         readText();
         return std::nullopt;
@@ -469,6 +482,46 @@ std::optional<FollowingResult> ProductDatabase::ReadWithFirstMembers(std::string
         else following = ReadFirstMembers(*ahead);
     });
     return following;
+}
+
+std::optional<std::vector<ScanSplitter::BoundText>> ProductDatabase::PrepareGroupParts(std::string_view original,
+                                                                                      size_t limit, size_t mostParts) {
+    // As for the members: this connection's read lock holds the file's state for the parts.
+    if (sqlite3_get_autocommit(db_) || !IsRollbackJournal()) return std::nullopt;
+    std::optional<DialogQueryPlanner::GroupScan> scan = planner_.GroupScanOf(original);
+    if (!scan) return std::nullopt;
+    std::optional<ScanSplitter::GroupCuts> cuts =
+        ScanSplitter::CutGroups(db_, scan->table, DialogQueryPlanner::GroupKey(*scan), rowsPerGroupPart_, mostParts);
+    // Every group's count must fit the plans of ReadGroupParts; a Count below the groups there
+    // may be stops early, read whole.
+    if (!cuts || cuts->rowidSpan > std::numeric_limits<int32_t>::max() ||
+        static_cast<double>(limit) < static_cast<double>(cuts->rowidSpan))
+        return std::nullopt;
+    std::vector<ScanSplitter::BoundText> texts;
+    const size_t parts = cuts->Parts();
+    for (size_t part = 0; part < parts; ++part) {
+        ScanSplitter::BoundText text{DialogQueryPlanner::GroupPartText(*scan, part == 0, part + 1 == parts), {}};
+        text.keys.push_back(part == 0 ? std::string() : cuts->keys[part - 1]);
+        if (part + 1 < parts) text.keys.push_back(cuts->keys[part]);
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::optional<QueryResult> ProductDatabase::ReadGroupParts(const std::vector<ScanSplitter::BoundText>& parts,
+                                                           const std::vector<PacketColumn>& columns,
+                                                           const PacketMemory& memory) {
+    if (columns.size() != 2) return std::nullopt;
+    std::vector<PacketColumn> typed = columns;
+    const std::vector<ColumnPlan> plans = GroupListPlans(typed);
+    size_t read = 0;
+    std::optional<QueryResult> result = JoinParts(
+        [&](const ScanSplitter::ReadPart& readPart) {
+            return splitter_->ReadTexts(parts, static_cast<int>(typed.size()), readPart);
+        },
+        typed, plans, memory, read);
+    if (result) partsOfLastRun_ = read;
+    return result;  // at least the groups of the cuts' keys
 }
 
 unsigned int ProductDatabase::PagerVersion() {
@@ -546,13 +599,27 @@ QueryResult ProductDatabase::RunWithinLimits(std::string_view sql, long maxRows,
     PacketWriter writer(columns);
     size_t rows = 0;
     QueryResult result;
-    result.following = ReadWithFirstMembers(original, [&] {
+    // A group list is counted in parts when no members of its first group are read beside it
+    // (they have the processors then; see kRowsPerGroupPart).
+    const std::optional<ReadAhead> ahead = PrepareFirstMembers(original);
+    std::optional<std::vector<ScanSplitter::BoundText>> groupParts;
+    if (planned && !ahead)
+        groupParts = PrepareGroupParts(original, limit, WorkerPool::PartsFor(ScanSplitter::kMostGroupParts));
+    std::optional<QueryResult> groupsInParts;
+    result.following = ReadWithFirstMembers(ahead, [&] {
+        if (groupParts) groupsInParts = ReadGroupParts(*groupParts, columns, memory);
+        if (groupsInParts) return;
         try {
             rows = ReadRows(stmt.get(), plans, writer, limit);
         } catch (const ValueOutOfRange& v) {
             OutOfRange(writer.Columns()[v.column], v.value, v.row);
         }
     });
+    if (groupsInParts) {
+        groupsInParts->following = std::move(result.following);
+        justRan_ = true;
+        return *groupsInParts;
+    }
     SetWidthsFromValues(plans, writer);
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));

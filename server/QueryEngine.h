@@ -12,11 +12,12 @@
 #include "server/DialogQueryPlanner.h"
 #include "server/QueryBackend.h"
 #include "server/RequestLimit.h"
+#include "server/ScanSplitter.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct PacketColumn;
 class ReadOnlyAuthorizer;
-class ScanSplitter;
 
 class ProductDatabase : public QueryBackend {
 public:
@@ -34,6 +35,15 @@ public:
     // parts read no faster the first time, when every page read is touched for the first time.
     static constexpr size_t kMostRowsAhead = 50000;
     static constexpr size_t kRowsPerPartAhead = 500;
+    // A group list counts every entry of the field's index, one group after another: from this
+    // many rows a part it is counted in parts (each group's count in one of them) on the parts'
+    // connections, when no members of its first group are read beside it. At 150,000 products
+    // one count takes 10-16 ms under Wine, little more than the parts would cost. Beside the
+    // members the count stays on this connection: at a million products the members' parts
+    // (13,551 rows of '0', on up to eight processors) take as long as the count, and a count in
+    // four more parts beside them made the start-up's group request and the first PROD_NAME
+    // field change slower, not faster (the processors were the members').
+    static constexpr size_t kRowsPerGroupPart = 100000;
     // Parts' connections opened in the background as the file is opened: those of the first
     // group's members at 150,000 products. Opened when a text needs them they cost that text
     // 4-6 ms under Wine.
@@ -43,7 +53,7 @@ public:
     // Exception "Cannot open the database FILE: reason", or the limit's lock failure.
     explicit ProductDatabase(const std::string& utf8Path, size_t rowsPerPart = kRowsPerPart,
                              size_t rowsPerKeyPart = kRowsPerKeyPart, size_t rowsPerPartAhead = kRowsPerPartAhead,
-                             const RequestLimits& limits = {});
+                             const RequestLimits& limits = {}, size_t rowsPerGroupPart = kRowsPerGroupPart);
     ~ProductDatabase() override;
     ProductDatabase(const ProductDatabase&) = delete;
     ProductDatabase& operator=(const ProductDatabase&) = delete;
@@ -88,9 +98,18 @@ private:
     // of that member text, or nothing when it is not read so (not a group text, no index, a
     // first group of fewer than two parts' rows, the file or the connection not fit for parts,
     // a failure).
-    std::optional<FollowingResult> ReadWithFirstMembers(std::string_view original, const std::function<void()>& readText);
+    std::optional<FollowingResult> ReadWithFirstMembers(const std::optional<ReadAhead>& ahead,
+                                                        const std::function<void()>& readText);
     std::optional<ReadAhead> PrepareFirstMembers(std::string_view original);
     std::optional<FollowingResult> ReadFirstMembers(const ReadAhead& ahead);
+    // A group text (original) that the planner answers with a skip-scan, counted in up to
+    // mostParts parts: the parts' texts, or nothing when it is not read so (a small table, the
+    // samples all in one group, a Count the groups could reach). Then read on the parts'
+    // connections (columns: the planned text's); nothing when a part's connection was not ready.
+    std::optional<std::vector<ScanSplitter::BoundText>> PrepareGroupParts(std::string_view original, size_t limit,
+                                                                          size_t mostParts);
+    std::optional<QueryResult> ReadGroupParts(const std::vector<ScanSplitter::BoundText>& parts,
+                                              const std::vector<PacketColumn>& columns, const PacketMemory& memory);
 
     unsigned int PagerVersion();
     // The file's first 100 bytes and its size; false when they cannot be read or the file is not
@@ -111,6 +130,7 @@ private:
     std::unique_ptr<ScanSplitter> splitter_;  // its connections are kept with this one
     size_t rowsPerKeyPart_;
     size_t rowsPerPartAhead_;
+    size_t rowsPerGroupPart_;
     size_t partsOfLastRun_ = 1;
     int64_t dataVersion_ = -1;
     uint64_t contentVersion_ = 0;

@@ -238,13 +238,14 @@ private:
 };
 
 ScanSplitter::ScanSplitter(std::string path, const char* vfs, size_t rowsPerPart, RequestLimit* limit)
-    : path_(std::move(path)), vfs_(vfs), rowsPerPart_(std::max<size_t>(rowsPerPart, 1)), limit_(limit) {}
+    : path_(std::move(path)), vfs_(vfs), rowsPerPart_(std::max<size_t>(rowsPerPart, 1)), limit_(limit) {
+    for (size_t part = 0; part < kMostParts; ++part) readers_.push_back(std::make_unique<Reader>());
+}
 
 ScanSplitter::~ScanSplitter() { opening_.Wait(); }
 
 void ScanSplitter::OpenInBackground(size_t parts) {
     parts = std::min(parts, kMostParts);
-    for (size_t part = 0; part < parts; ++part) ReaderFor(part);
     try {
         opening_ = WorkerPool::Start([this, parts] {
             WorkerPool::Run(parts, [this](size_t part) { readers_[part]->Open(path_, vfs_, limit_); });
@@ -252,11 +253,6 @@ void ScanSplitter::OpenInBackground(size_t parts) {
     } catch (const std::bad_alloc&) {
         // They open when a text needs them.
     }
-}
-
-ScanSplitter::Reader& ScanSplitter::ReaderFor(size_t part) {
-    while (readers_.size() <= part) readers_.push_back(std::make_unique<Reader>());
-    return *readers_[part];
 }
 
 std::optional<std::string> ScanSplitter::ScannedTable(sqlite3* db, std::string_view sql) {
@@ -326,12 +322,62 @@ size_t ScanSplitter::ReadKeyRangeCuts(const KeyRangeCuts& cuts, int columns, con
     const std::string& f = cuts.range.field;
     const std::string select = "SELECT * FROM " + MainTable(cuts.range.table) + " WHERE " + f + " >= ?1 AND " + f;
     const std::string order = " AND (" + cuts.range.filter + ") ORDER BY " + f;
+    std::vector<BoundText> texts;
+    for (size_t part = 0; part < parts; ++part)
+        texts.push_back({select + (part + 1 == parts ? " <= ?2" : " < ?2") + order, {cuts.keys[part], cuts.keys[part + 1]}});
+    return ReadTexts(texts, columns, read);
+}
+
+std::optional<ScanSplitter::GroupCuts> ScanSplitter::CutGroups(sqlite3* db, const std::string& table,
+                                                              const std::string& groupKey, size_t rowsPerPart,
+                                                              size_t mostParts) {
+    const std::string t = MainTable(table);
+    // Two seeks, as in Read.
+    Statement range = Prepare(db, "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")");
+    if (!range || sqlite3_step(range.get()) != SQLITE_ROW || sqlite3_column_type(range.get(), 0) == SQLITE_NULL)
+        return std::nullopt;
+    const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
+    const double span = static_cast<double>(high) - static_cast<double>(low) + 1;
+    const size_t parts = std::min(std::min(mostParts, kMostGroupParts),
+                                  static_cast<size_t>(span / static_cast<double>(std::max<size_t>(rowsPerPart, 1))));
+    if (parts < 2) return std::nullopt;
+    // A few dozen samples a part: one seek each, a fraction of a millisecond in all.
+    constexpr size_t kSamplesPerPart = 16;
+    Statement sample = Prepare(db, "SELECT typeof(" + groupKey + "), " + groupKey + " FROM " + t + " WHERE rowid >= ?1 LIMIT 1");
+    if (!sample) return std::nullopt;
+    std::vector<std::string> keys;
+    const size_t samples = parts * kSamplesPerPart;
+    for (size_t i = 0; i < samples; ++i) {
+        sqlite3_reset(sample.get());
+        sqlite3_bind_int64(sample.get(), 1, low + static_cast<int64_t>(span * static_cast<double>(i) / static_cast<double>(samples)));
+        const int rc = sqlite3_step(sample.get());
+        if (rc == SQLITE_DONE) continue;
+        if (rc != SQLITE_ROW) return std::nullopt;
+        const unsigned char* type = sqlite3_column_text(sample.get(), 0);
+        if (!type || std::strcmp(reinterpret_cast<const char*>(type), "text") != 0) continue;  // the null and blob groups
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(sample.get(), 1));
+        keys.emplace_back(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(sample.get(), 1)));
+    }
+    if (keys.empty()) return std::nullopt;
+    std::sort(keys.begin(), keys.end());  // byte order: the index's binary order
+    GroupCuts cuts;
+    cuts.rowidSpan = high - low + 1;
+    // A group met by many samples is not cut at twice; the least key is no cut (nothing, or a
+    // few rows, lie below it).
+    for (size_t part = 1; part < parts; ++part) {
+        const std::string& key = keys[keys.size() * part / parts];
+        if (key > (cuts.keys.empty() ? keys.front() : cuts.keys.back())) cuts.keys.push_back(key);
+    }
+    if (cuts.keys.empty()) return std::nullopt;
+    return cuts;
+}
+
+size_t ScanSplitter::ReadTexts(const std::vector<BoundText>& texts, int columns, const ReadPart& read) {
+    if (texts.empty() || texts.size() > kMostParts) return 0;
     return ReadParts(
-        parts, [](size_t) { return true; },
+        texts.size(), [](size_t) { return true; },
         [&](size_t part, Reader& reader) {
-            const bool lastPart = part + 1 == parts;
-            return reader.PrepareBound(select + (lastPart ? " <= ?2" : " < ?2") + order,
-                                       {cuts.keys[part], cuts.keys[part + 1]}) &&
+            return reader.PrepareBound(texts[part].sql, texts[part].keys) &&
                    sqlite3_column_count(reader.PreparedStatement()) == columns;
         },
         read);
@@ -341,7 +387,7 @@ size_t ScanSplitter::ReadParts(size_t parts, const std::function<bool(size_t)>& 
                                const std::function<bool(size_t, Reader&)>& prepare, const ReadPart& read) {
     opening_.Wait();  // the connections opened in the background, before any is touched here
     std::vector<Reader*> readers;
-    for (size_t part = 0; part < parts; ++part) readers.push_back(&ReaderFor(part));
+    for (size_t part = 0; part < parts; ++part) readers.push_back(readers_[part].get());
     struct EndReads {
         std::vector<Reader*>& readers;
         ~EndReads() {

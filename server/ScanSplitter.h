@@ -35,6 +35,7 @@ struct sqlite3_stmt;
 class ScanSplitter {
 public:
     static constexpr size_t kMostParts = 8;
+    static constexpr size_t kMostGroupParts = 4;  // a text of groups, see CutGroups
 
     // path: the database file the parts' connections open (read-only, with vfs: nullptr for the
     // default); a table is split when it has rowsPerPart rows or more per part. The parts'
@@ -93,6 +94,33 @@ public:
                                                    size_t rowsPerKeyPart, size_t fewestParts);
     size_t ReadKeyRangeCuts(const KeyRangeCuts& cuts, int columns, const ReadPart& read);
 
+    // Where a text of groups in key order (the dialog's group list, see DialogQueryPlanner::
+    // GroupScan) is cut into parts of about equal rows: `groupKey`, the SQL of a row's group key
+    // over `table`, taken at rowids spread evenly over the table (its rows lie about evenly over
+    // them); of these keys, in order, every so many is a cut. Up to `mostParts` parts (at most
+    // kMostGroupParts; the caller weighs the processors) of at least rowsPerPart rows each;
+    // `keys` strictly ascending, each the key of a group the table holds (part i reads from
+    // keys[i - 1] to below keys[i]).
+    // Nothing when the table is too small, has no rowid, or the samples fall in one group.
+    // `db` holds a read transaction.
+    struct GroupCuts {
+        std::vector<std::string> keys;
+        int64_t rowidSpan = 0;  // the table holds no more rows than this
+        size_t Parts() const { return keys.size() + 1; }
+    };
+    static std::optional<GroupCuts> CutGroups(sqlite3* db, const std::string& table, const std::string& groupKey,
+                                              size_t rowsPerPart, size_t mostParts);
+
+    // Reads texts[i] on the connection of part i, with its keys bound in order (as text), every
+    // part at once, when each is a read of `columns` columns; as Read, the number of parts read,
+    // or 0 when not read in parts. The caller's read transaction (see CutKeyRange) holds the
+    // file's state until every part has taken its lock.
+    struct BoundText {
+        std::string sql;
+        std::vector<std::string> keys;
+    };
+    size_t ReadTexts(const std::vector<BoundText>& texts, int columns, const ReadPart& read);
+
 private:
     class Reader;
     // Opens, locks and prepares the parts' connections (beforeLock(part) gives a part's
@@ -100,12 +128,11 @@ private:
     // then reads them; 0 when one of them could not be made ready.
     size_t ReadParts(size_t parts, const std::function<bool(size_t)>& beforeLock,
                      const std::function<bool(size_t, Reader&)>& prepare, const ReadPart& read);
-    Reader& ReaderFor(size_t part);
 
     std::string path_;
     const char* vfs_;
     size_t rowsPerPart_;
     RequestLimit* limit_;
-    std::vector<std::unique_ptr<Reader>> readers_;  // kept with the caller's connection
+    std::vector<std::unique_ptr<Reader>> readers_;  // kMostParts, opened at first use, kept with the caller's connection
     WorkerPool::Background opening_;                 // of readers_, none added meanwhile
 };

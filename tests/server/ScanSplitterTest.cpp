@@ -191,6 +191,98 @@ TEST_F(ScanSplit, AGroupTextComesWithTheMembersOfItsFirstGroup) {
                      .following.has_value());
 }
 
+// A group list is counted in parts, each part the whole groups between two keys of the field:
+// the list is the one the text gives as written, every key and count, wherever the parts begin
+// (a key that begins longer ones, a value shorter than the prefix), with the blobs last and the
+// first group's members read beside it; and with the null group and the empty text first.
+TEST_F(ScanSplit, AGroupListCountedInPartsIsTheListOfTheTextAsWritten) {
+    Exec("CREATE TABLE GL (V VARCHAR(20), N INTEGER); CREATE INDEX GL_V ON GL (V);"
+         "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 6000) INSERT INTO GL SELECT"
+         " CASE WHEN i % 1009 = 0 THEN X'6162' ELSE"
+         " char(97 + (i * 7) % 5) || CASE WHEN i % 3 = 0 THEN '' ELSE char(97 + (i * 11) % 4) END"
+         " || CASE WHEN i % 7 < 3 THEN char(32113 + i % 2) ELSE '' END END, i FROM s;"
+         "CREATE TABLE EMPTY (V VARCHAR(20)); CREATE INDEX EMPTY_V ON EMPTY (V);"
+         "CREATE TABLE ONE (V VARCHAR(20)); CREATE INDEX ONE_V ON ONE (V); INSERT INTO ONE VALUES ('x');"
+         "CREATE TABLE HALFNULL (V VARCHAR(20)); CREATE INDEX HALFNULL_V ON HALFNULL (V);"
+         "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 3000)"
+         " INSERT INTO HALFNULL SELECT CASE WHEN i % 2 = 0 THEN NULL WHEN i % 3 = 0 THEN 'y' WHEN i % 7 = 0 THEN '' ELSE 'z' END"
+         " FROM s;");
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    // The keys and counts SQLite gives for the text as written.
+    auto asWritten = [&](const std::string& sql) {
+        std::vector<std::pair<std::string, long>> rows;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(plain, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            rows.emplace_back(key ? std::string(key, static_cast<size_t>(sqlite3_column_bytes(s, 0))) : "(null)",
+                              static_cast<long>(sqlite3_column_int64(s, 1)));
+        }
+        sqlite3_finalize(s);
+        return rows;
+    };
+    auto decoded = [](const std::vector<uint8_t>& packet) {
+        std::vector<std::pair<std::string, long>> rows;
+        DataPacket p = DataPacket::Decode(packet);
+        for (size_t r = 0; r < p.RowCount(); ++r)
+            rows.emplace_back(p.IsNull(r, 0) ? "(null)" : std::string(p.Text(r, 0)), p.Integer(r, 1));
+        return rows;
+    };
+    auto groupText = [](const std::string& table, const std::string& n, const char* ending) {
+        return "SELECT SUBSTR(V,1," + n + ") AS ID,COUNT(*) FROM " + table + " GROUP BY SUBSTR(V,1," + n + ")" + ending;
+    };
+    ProductDatabase whole(path_, kNeverSplit, kNeverSplit, kNeverSplit, {}, kNeverSplit);
+    // Parts of different sizes begin at different keys.
+    for (size_t rowsPerPart : {300, 700, 1500}) {
+        ProductDatabase split(path_, kSmallParts, kSmallKeyParts, kSmallPartsAhead, {}, rowsPerPart);
+        ProductDatabase alone(path_, kSmallParts, kSmallKeyParts, kNeverSplit, {}, rowsPerPart);
+        for (const char* n : {"1", "2", "3", "+2"}) {
+            for (const char* ending : {" ORDER BY 1", ""}) {
+                const std::string sql = groupText("GL", n, ending);
+                // Longer prefixes begin with the group of 'a' alone, a value shorter than them.
+                const bool membersAhead = n == std::string("1");
+                const Read counted = ReadWith(alone, sql);
+                EXPECT_GT(counted.parts, 1u) << sql;
+                EXPECT_TRUE(counted.packet == ReadWith(whole, sql).packet) << sql << " in parts of " << rowsPerPart;
+                const QueryResult list = split.Run(sql, -1);
+                // Beside members read ahead the count stays whole.
+                EXPECT_EQ(split.PartsOfLastRun() > 1, !membersAhead) << sql;
+                EXPECT_TRUE(list.packet == ReadWith(whole, sql).packet) << sql << " in parts of " << rowsPerPart;
+                EXPECT_EQ(decoded(list.packet), asWritten(sql)) << sql << " in parts of " << rowsPerPart;
+                EXPECT_EQ(list.rows, static_cast<long>(asWritten(sql).size())) << sql;
+                EXPECT_EQ(list.following.has_value(), membersAhead) << sql;
+                if (list.following)
+                    EXPECT_TRUE(list.following->packet == ReadWith(whole, list.following->text).packet) << sql;
+            }
+        }
+        // A table too small for parts is read whole.
+        for (const char* table : {"EMPTY", "ONE"}) {
+            const std::string sql = groupText(table, "1", " ORDER BY 1");
+            const Read read = ReadWith(split, sql);
+            EXPECT_EQ(read.parts, 1u) << sql;
+            EXPECT_TRUE(read.packet == ReadWith(whole, sql).packet) << sql;
+            EXPECT_EQ(decoded(read.packet), asWritten(sql)) << sql;
+        }
+        // A Count the groups may exceed stops early, read whole.
+        const std::string sql = groupText("GL", "2", " ORDER BY 1");
+        const Read first = ReadWith(split, sql, 3);
+        EXPECT_EQ(first.parts, 1u);
+        EXPECT_TRUE(first.packet == ReadWith(whole, sql, 3).packet);
+    }
+    // Half the rows null, then the empty text and two groups: the null group comes with the
+    // first part. Keys all in one group are read whole.
+    ProductDatabase tiny(path_, kSmallParts, kSmallKeyParts, kSmallPartsAhead, {}, 1);
+    for (const char* table : {"HALFNULL", "ONE"}) {
+        const std::string sql = groupText(table, "1", " ORDER BY 1");
+        const Read read = ReadWith(tiny, sql);
+        EXPECT_EQ(read.parts > 1, table == std::string("HALFNULL")) << sql;
+        EXPECT_TRUE(read.packet == ReadWith(whole, sql).packet) << sql;
+        EXPECT_EQ(decoded(read.packet), asWritten(sql)) << sql;
+    }
+    sqlite3_close(plain);
+}
+
 // The rowid ranges of the parts come from two seeks on the caller's connection: it does no more
 // for a table of 30,000 rows than for one of 300.
 TEST_F(ScanSplit, TheRangesOfAScanAreFoundWithoutReadingTheTable) {
