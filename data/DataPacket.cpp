@@ -1221,11 +1221,6 @@ DataPacket::TextColumn DataPacket::TextColumnAt(size_t column) const {
     return view;
 }
 
-std::string_view DataPacket::TextColumn::operator[](size_t row) const {
-    const uint32_t begin = LoadU32(offsets_ + 4 * row);
-    return std::string_view(text_ + begin, LoadU32(offsets_ + 4 * row + 4) - begin);
-}
-
 double DataPacket::Float(size_t row, size_t column) const {
     if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
     const ColumnBlock& b = blocks_[column];

@@ -103,10 +103,19 @@ public:
     // caller keeps the row below RowCount(). Valid while the packet lives.
     class TextColumn {
     public:
-        std::string_view operator[](size_t row) const;
+        // Inline: the search box reads every row through it on every key (250,000 rows in a few
+        // milliseconds), where a call per row is a good part of the time.
+        std::string_view operator[](size_t row) const {
+            const uint32_t begin = Load(offsets_ + 4 * row);
+            return std::string_view(text_ + begin, Load(offsets_ + 4 * row + 4) - begin);
+        }
 
     private:
         friend class DataPacket;
+        // The offsets are little-endian, as the rest of the packet.
+        static uint32_t Load(const uint8_t* p) {
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        }
         const uint8_t* offsets_ = nullptr;
         const char* text_ = nullptr;
     };

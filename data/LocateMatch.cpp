@@ -4,8 +4,6 @@
 
 namespace {
 
-inline unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -29,7 +27,7 @@ std::string FoldCase(std::string_view text, const LeadByteTable& leadBytes) {
             ++i;  // the second byte of this character stays as it is
             continue;
         }
-        out[i] = static_cast<char>(LowerAscii(c));
+        out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     return out;
 }
@@ -43,20 +41,7 @@ TextLocateKey::TextLocateKey(std::string_view key, bool partialKey, bool caseIns
     for (bool lead : leadBytes_) hasLeadBytes_ = hasLeadBytes_ || lead;
 }
 
-bool TextLocateKey::Matches(std::string_view value) const {
-    const size_t n = key_.size();
-    if (partialKey_ ? value.size() < n : value.size() != n) return false;
-    if (!caseInsensitive_) return value.compare(0, n, key_) == 0;
-    const unsigned char* v = reinterpret_cast<const unsigned char*>(value.data());
-    const unsigned char* k = reinterpret_cast<const unsigned char*>(key_.data());
-    // The key is folded already; the value is folded as it is read, and only where a byte
-    // differs. As long as the bytes agree, both texts have their character boundaries in the
-    // same places.
-    if (!hasLeadBytes_) {
-        for (size_t i = 0; i < n; ++i)
-            if (v[i] != k[i] && LowerAscii(v[i]) != k[i]) return false;
-        return true;
-    }
+bool TextLocateKey::MatchesWithLeadBytes(const unsigned char* v, const unsigned char* k, size_t n) const {
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = v[i];
         if (leadBytes_[c]) {

@@ -31,9 +31,28 @@ std::string FoldCase(std::string_view text, const LeadByteTable& leadBytes);
 class TextLocateKey {
 public:
     TextLocateKey(std::string_view key, bool partialKey, bool caseInsensitive, const LeadByteTable& leadBytes);
-    bool Matches(std::string_view value) const;
+    // Inline for the search box's scan over every row (see DataPacket::TextColumn).
+    bool Matches(std::string_view value) const {
+        const size_t n = key_.size();
+        if (partialKey_ ? value.size() < n : value.size() != n) return false;
+        if (!caseInsensitive_) return value.compare(0, n, key_) == 0;
+        const unsigned char* v = reinterpret_cast<const unsigned char*>(value.data());
+        const unsigned char* k = reinterpret_cast<const unsigned char*>(key_.data());
+        // The key is folded already; the value is folded as it is read, and only where a byte
+        // differs. As long as the bytes agree, both texts have their character boundaries in the
+        // same places.
+        if (!hasLeadBytes_) {
+            for (size_t i = 0; i < n; ++i)
+                if (v[i] != k[i] && LowerAscii(v[i]) != k[i]) return false;
+            return true;
+        }
+        return MatchesWithLeadBytes(v, k, n);
+    }
 
 private:
+    static unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+    bool MatchesWithLeadBytes(const unsigned char* v, const unsigned char* k, size_t n) const;
+
     std::string key_;
     bool partialKey_;
     bool caseInsensitive_;
