@@ -231,15 +231,12 @@ std::optional<DialogQueryPlanner::MemberRange> DialogQueryPlanner::MemberRangeOf
 }
 
 std::optional<std::string> DialogQueryPlanner::FirstMemberText(std::string_view sql) const {
-    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
-    std::optional<GroupText> g = ReadGroupText(sql);
-    if (!g || g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
-    std::optional<PrefixIndex> index = IndexFor(g->table, g->field);
-    if (!index) return std::nullopt;
+    std::optional<GroupScan> g = GroupScanOf(sql);
+    if (!g) return std::nullopt;
     // The least value in the index's order: null first, then texts, then blobs.
     sqlite3_stmt* raw = nullptr;
     const std::string first = "SELECT typeof(" + g->field + "), SUBSTR(" + g->field + ",1," + std::to_string(g->length) +
-                              ") FROM " + g->table + " INDEXED BY " + QuotedIdentifier(index->name) + " ORDER BY " +
+                              ") FROM " + g->table + " INDEXED BY " + QuotedIdentifier(g->index.name) + " ORDER BY " +
                               g->field + " LIMIT 1";
     if (sqlite3_prepare_v2(db_, first.c_str(), -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
     Statement least(raw);
@@ -274,7 +271,7 @@ std::optional<DialogQueryPlanner::GroupScan> DialogQueryPlanner::GroupScanOf(std
     if (!g || g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
     std::optional<PrefixIndex> index = IndexFor(g->table, g->field);
     if (!index) return std::nullopt;
-    return GroupScan{g->table, g->field, g->length, *index};
+    return GroupScan{g->table, g->field, g->lengthText, g->length, *index};
 }
 
 std::string DialogQueryPlanner::GroupKey(const GroupScan& scan) {
@@ -282,6 +279,6 @@ std::string DialogQueryPlanner::GroupKey(const GroupScan& scan) {
 }
 
 std::string DialogQueryPlanner::GroupPartText(const GroupScan& scan, bool first, bool last) {
-    const GroupText g{scan.table, scan.field, std::to_string(scan.length), scan.length};
+    const GroupText g{scan.table, scan.field, scan.lengthText, scan.length};
     return GroupSkipScan(g, scan.index, "?1", last ? "X''" : "?2", first, last);
 }

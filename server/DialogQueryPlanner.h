@@ -68,7 +68,7 @@ public:
         bool notNull = false;  // the field is declared NOT NULL
     };
     struct GroupScan {
-        std::string table, field;
+        std::string table, field, lengthText;  // the length as the text writes it
         long length = 0;
         PrefixIndex index;
     };
