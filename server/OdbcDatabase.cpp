@@ -479,7 +479,7 @@ PostgresPrefixIndex OdbcDatabase::PrefixIndexOf(const std::string& table, const 
                "AND i.indpred IS NULL AND am.amname = 'btree' AND " + condition + ")";
     };
     const std::string sql =
-        "SELECT a.attnotnull::int, (a.atttypid IN ('text'::regtype, 'varchar'::regtype))::int, "
+        "SELECT (a.atttypid IN ('text'::regtype, 'varchar'::regtype))::int, "
         "coalesce((SELECT collisdeterministic FROM pg_collation WHERE oid = a.attcollation), true)::int, " +
         btreeIndex("oc.opcname IN ('text_pattern_ops', 'varchar_pattern_ops')") + "::int, " +
         btreeIndex("oc.opcname IN ('text_ops', 'varchar_ops') AND " + isC("i.indcollation[0]")) + "::int, " +
@@ -487,12 +487,11 @@ PostgresPrefixIndex OdbcDatabase::PrefixIndexOf(const std::string& table, const 
         "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND NOT a.attisdropped AND a.attnum > 0 "
         "WHERE c.oid = to_regclass(" + StringLiteral(table) + ") AND a.attname = lower(" + StringLiteral(field) + ")";
     PostgresPrefixIndex index;
-    if (std::optional<std::vector<std::string>> row = FirstRow(sql); row && row->size() == 6) {
+    if (std::optional<std::vector<std::string>> row = FirstRow(sql); row && row->size() == 5) {
         const auto yes = [&](size_t i) { return (*row)[i] == "1"; };
-        const bool usable = yes(1) && yes(2);  // text or varchar, deterministic collation
-        if (usable && yes(4) && yes(5)) index.kind = PostgresPrefixIndex::Kind::CollationC;
-        else if (usable && yes(3)) index.kind = PostgresPrefixIndex::Kind::PatternOperators;
-        index.notNull = yes(0);
+        const bool usable = yes(0) && yes(1);  // text or varchar, deterministic collation
+        if (usable && yes(3) && yes(4)) index.kind = PostgresPrefixIndex::Kind::CollationC;
+        else if (usable && yes(2)) index.kind = PostgresPrefixIndex::Kind::PatternOperators;
     }
     prefixIndexes_[key] = index;
     return index;

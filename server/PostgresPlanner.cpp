@@ -69,40 +69,6 @@ std::optional<std::string> MemberPlan(const MemberText& m, const PostgresPrefixI
            m.field + ",1," + m.lengthText + ")=" + m.keySql + tail;
 }
 
-std::string GroupPlan(const GroupText& g, const PostgresPrefixIndex& index) {
-    const RangeOperators ops = OperatorsFor(index.kind, g.field);
-    const std::string& f = g.field;
-    const std::string& t = g.table;
-    const std::string n = std::to_string(g.length);
-    const std::string prefix = "SUBSTR(" + f + ",1," + n + ")";
-    // A key shorter than n is a whole value: its group is that value alone, the next one is
-    // above it; a full key's group is its range, the next one at its successor. A key that ends
-    // in the last code point has no successor: its group is read to its end instead.
-    const std::string shortKey = "length(g.k) < " + n;
-    const std::string lastPoint = "ascii(right(g.k, 1)) = 1114111";
-    const std::string raised = "CASE WHEN ascii(right(g.k, 1)) = 55295 THEN 57344 ELSE ascii(right(g.k, 1)) + 1 END";
-    const std::string successor = "(left(g.k, -1) || chr(" + raised + "))";
-    const std::string from = "CASE WHEN " + shortKey + " OR " + lastPoint + " THEN g.k ELSE " + successor + " END";
-    // A range is counted in the index's order: PostgreSQL then counts the index's entries alone
-    // (an index-only scan), where for a range bounded by the recursion's values it would
-    // otherwise guess a few hundred rows and visit the table's pages for each group.
-    auto firstPrefix = [&](const std::string& condition) {
-        return "(SELECT " + prefix + " FROM " + t + " WHERE " + condition + " ORDER BY " + ops.orderBy + " LIMIT 1)";
-    };
-    std::string sql = "WITH RECURSIVE g(k) AS (SELECT " + firstPrefix(f + " IS NOT NULL") + " UNION ALL SELECT " +
-                      firstPrefix(f + ops.atLeast + from + " AND " + prefix + " <> g.k") +
-                      " FROM g WHERE g.k IS NOT NULL) ";
-    sql += "SELECT ID, \"COUNT(*)\" FROM (SELECT g.k AS ID, CASE WHEN " + shortKey + " THEN (SELECT COUNT(*) FROM " + t +
-           " WHERE " + f + " = g.k) WHEN " + lastPoint + " THEN (SELECT COUNT(*) FROM " + t + " WHERE " + f + ops.atLeast +
-           "g.k AND " + prefix + " = g.k) ELSE (SELECT COUNT(*) FROM (SELECT " + f + " FROM " + t + " WHERE " + f +
-           ops.atLeast + "g.k AND " + f + ops.below + successor + " ORDER BY " + ops.orderBy +
-           ") AS r) END AS \"COUNT(*)\" FROM g WHERE g.k IS NOT NULL";
-    // The null group, where the column may hold nulls.
-    if (!index.notNull)
-        sql += " UNION ALL SELECT NULL, COUNT(*) FROM " + t + " WHERE " + f + " IS NULL HAVING COUNT(*) > 0";
-    return sql + ") AS groups ORDER BY 1";
-}
-
 }  // namespace
 
 bool PostgresPlanner::IsDialogText(std::string_view sql) {
@@ -117,9 +83,6 @@ std::optional<std::string> PostgresPlanner::Plan(std::string_view sql, const Loo
         return MemberPlan(*m, index);
     }
     std::optional<GroupText> g = DialogTexts::ReadGroupText(sql);
-    if (!g) return std::nullopt;
-    const PostgresPrefixIndex index = g->length >= 1 ? lookUp(g->table, g->field) : PostgresPrefixIndex{};
-    if (index.kind != Kind::None) return GroupPlan(*g, index);
-    if (g->ending == GroupEnding::None) return std::string(sql) + " ORDER BY 1";
+    if (g && g->ending == GroupEnding::None) return std::string(sql) + " ORDER BY 1";
     return std::nullopt;
 }

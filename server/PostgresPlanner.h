@@ -1,27 +1,27 @@
 #pragma once
-// Answers the dialog's prefix texts on PostgreSQL from a btree index of the field, as the SQLite
-// backend's planner does on the file: the texts the dialog sends (protocol/DialogTexts) group
-// and select by SUBSTR(F,1,n), which no plain index serves as written.
+// Answers the dialog's member texts on PostgreSQL from a btree index of the field, as the SQLite
+// backend's planner does on the file: the texts the dialog sends (protocol/DialogTexts) select
+// by SUBSTR(F,1,n), which no plain index serves as written.
 //
 //   member  SELECT * FROM T WHERE SUBSTR(F,1,n)='key' ORDER BY F
 //           a key of n characters: F from 'key' to below 'key' with its last character raised,
 //           the original comparison kept as a filter; a shorter key: F = 'key'
-//   group   SELECT SUBSTR(F,1,n) AS ID,COUNT(*) FROM T GROUP BY SUBSTR(F,1,n)[ ending]
-//           a loose index scan: each distinct prefix found by one index seek past the last, its
-//           count by a count of its key range, the null group by a count of the nulls
 //
 // A group list comes back ordered by its first column whatever its ending (SQL leaves the order
 // of a text without ORDER BY open, and an ordered answer is a valid one): the clerk sees the
-// list in key order, as over the file, not in the order of the database's hash table.
+// list in key order, as over the file, not in the order of the database's hash table. Its text
+// is otherwise the database's own to plan: a loose index scan with index-only range counts
+// beats its parallel scan only while the table's visibility map is current, and is ten times
+// slower on a catalogue just loaded and not yet vacuumed.
 //
 // Ranges are compared byte by byte, the order of UTF-8 text in collation "C", which is
 // character order: with the pattern operators (~>=~, ~<~) where the field has a
 // text_pattern_ops index, whatever its collation, or with the plain operators where the field
 // and its plain index are in collation "C" (or "POSIX"). Only for a text or varchar column (char
-// pads, a number has no SUBSTR), a prefix length of 1 or more, and keys without a backslash
-// (how the database reads one depends on standard_conforming_strings). Anything else runs as
-// written. The rows and counts are those of the text as written; the order too, where the text
-// orders (rows with equal keys come in an order SQL leaves open, in either text).
+// pads, a number has no SUBSTR) of a deterministic collation, a prefix length of 1 or more, and
+// keys without a backslash (how the database reads one depends on standard_conforming_strings).
+// Anything else runs as written. The rows are those of the text as written, in its order (rows
+// with equal keys come in an order SQL leaves open, in either text).
 // No platform here: builds natively too.
 #include <functional>
 #include <optional>
@@ -30,7 +30,6 @@
 
 struct PostgresPrefixIndex {
     enum class Kind { None, PatternOperators, CollationC } kind = Kind::None;
-    bool notNull = false;  // the column is declared NOT NULL: no null group to count
 };
 
 class PostgresPlanner {
@@ -38,8 +37,8 @@ public:
     // What the catalogue says of a table's field, as written in the text (unquoted: folded).
     using LookUp = std::function<PostgresPrefixIndex(const std::string& table, const std::string& field)>;
 
-    // The text to send for sql (FIRST/SKIP already rewritten): the planned text, or the group
-    // text as written with ORDER BY 1, or nothing (send it as written).
+    // The text to send for sql (FIRST/SKIP already rewritten): the planned member text, or the
+    // group text as written with ORDER BY 1, or nothing (send it as written).
     static std::optional<std::string> Plan(std::string_view sql, const LookUp& lookUp);
 
     // True when sql is one of the dialog's prefix texts: a plain SELECT by construction, which
