@@ -4,6 +4,7 @@
 
 #include "platform/BStr.h"
 #include "platform/CodePage.h"
+#include "platform/ErrorInfo.h"
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 #include "platform/Variant.h"
@@ -14,17 +15,8 @@ std::string Utf8SystemText(HRESULT hr) { return Utf8FromAnsi(SystemErrorText(sta
 
 // The description the server attached to a failed call, or the system's words for the code.
 std::string FailureText(IAppServer* server, HRESULT hr) {
-    ComPtr<ISupportErrorInfo> support;
-    if (SUCCEEDED(server->QueryInterface(IID_ISupportErrorInfo, support.OutVoid())) &&
-        support->InterfaceSupportsErrorInfo(IID_IAppServer) == S_OK) {
-        ComPtr<IErrorInfo> info;
-        if (::GetErrorInfo(0, info.Out()) == S_OK && info) {
-            BStr description;
-            info->GetDescription(description.Out());
-            return Utf8FromWide(description.View());
-        }
-    }
-    return Utf8SystemText(hr);
+    std::optional<std::wstring> description = ErrorInfoDescription(server, IID_IAppServer);
+    return description ? Utf8FromWide(*description) : Utf8SystemText(hr);
 }
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {

@@ -4,6 +4,7 @@
 #include "components/Reader.h"
 #include "platform/BStr.h"
 #include "platform/CodePage.h"
+#include "platform/ErrorInfo.h"
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
@@ -26,17 +27,8 @@ PacketBytes AnswerBytes(Variant& result) {
 // The description a server attached to a failed call through IErrorInfo; the system's wording
 // for the code when the object offers none for this interface.
 std::string VtableFailureText(IUnknown* object, HRESULT hr) {
-    ComPtr<ISupportErrorInfo> support;
-    if (SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo, support.OutVoid())) &&
-        support->InterfaceSupportsErrorInfo(IID_IAppServer) == S_OK) {
-        ComPtr<IErrorInfo> info;
-        if (::GetErrorInfo(0, info.Out()) == S_OK && info) {
-            BStr description;
-            info->GetDescription(description.Out());
-            return description.ToAnsi();
-        }
-    }
-    return SystemErrorText(static_cast<DWORD>(hr));
+    std::optional<std::wstring> description = ErrorInfoDescription(object, IID_IAppServer);
+    return description ? BStr(*description).ToAnsi() : SystemErrorText(static_cast<DWORD>(hr));
 }
 
 // Owns the strings an EXCEPINFO may carry.

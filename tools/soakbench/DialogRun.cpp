@@ -12,6 +12,7 @@
 #include "platform/ComPtr.h"
 #include "platform/Exception.h"
 #include "platform/Variant.h"
+#include "platform/ErrorInfo.h"
 #include "protocol/IAppServer.h"
 #include "tools/dialogbench/BenchClock.h"
 #include "tools/dialogbench/ServerCopy.h"
@@ -20,16 +21,8 @@ namespace {
 
 // The description the server attached to a failed call (UTF-8), or the code when it gave none.
 std::string FailureText(IAppServer* server, HRESULT hr) {
-    ComPtr<ISupportErrorInfo> support;
-    if (SUCCEEDED(server->QueryInterface(IID_ISupportErrorInfo, support.OutVoid())) &&
-        support->InterfaceSupportsErrorInfo(IID_IAppServer) == S_OK) {
-        ComPtr<IErrorInfo> info;
-        if (::GetErrorInfo(0, info.Out()) == S_OK && info) {
-            BStr description;
-            info->GetDescription(description.Out());
-            return Utf8FromWide(description.View());
-        }
-    }
+    if (std::optional<std::wstring> description = ErrorInfoDescription(server, IID_IAppServer))
+        return Utf8FromWide(*description);
     char code[64];
     std::snprintf(code, sizeof code, "failed with HRESULT 0x%08lX and no description", static_cast<unsigned long>(hr));
     return code;
