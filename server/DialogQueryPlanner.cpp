@@ -95,20 +95,24 @@ std::string GroupSkipScan(const GroupText& g, const PrefixIndex& index, const st
         return "(SELECT " + prefix + " FROM " + t + " WHERE " + condition + " AND " + f + " < " + below + " ORDER BY " +
                f + " LIMIT 1)";
     };
-    const std::string pastGroup = "k || CAST(X'FF' AS TEXT)";  // above every text that starts with k
+    // The groups found so far, named so that no table or column of the text can be meant: the
+    // dialog's names are bare words, these hold a space, and every use is qualified.
+    const std::string groups = "\"prefix groups\"";
+    const std::string k = groups + ".\"group key\"";
+    const std::string pastGroup = k + " || CAST(X'FF' AS TEXT)";  // above every text that starts with k
     // A key shorter than n is a whole value: its group is that value alone.
-    const std::string shortKey = "length(k) < " + n;
-    std::string sql = "WITH RECURSIVE g(k) AS (SELECT " + firstPrefixFrom(f + " >= " + from) +
-                      " UNION ALL SELECT CASE WHEN " + shortKey + " THEN " + firstPrefixFrom(f + " > k") + " ELSE " +
-                      firstPrefixFrom(f + " >= " + pastGroup) + " END FROM g WHERE k IS NOT NULL) ";
+    const std::string shortKey = "length(" + k + ") < " + n;
+    std::string sql = "WITH RECURSIVE " + groups + "(\"group key\") AS (SELECT " + firstPrefixFrom(f + " >= " + from) +
+                      " UNION ALL SELECT CASE WHEN " + shortKey + " THEN " + firstPrefixFrom(f + " > " + k) + " ELSE " +
+                      firstPrefixFrom(f + " >= " + pastGroup) + " END FROM " + groups + " WHERE " + k + " IS NOT NULL) ";
     // The null group first, as ORDER BY 1 puts it (a NOT NULL column has none),
     if (withNull && !index.notNull)
         sql += "SELECT NULL AS ID, c AS \"COUNT(*)\" FROM (SELECT COUNT(*) AS c FROM " + t + " WHERE " + f +
                " IS NULL) WHERE c > 0 UNION ALL ";
     // then the text groups in key order,
-    sql += "SELECT k AS ID, CASE WHEN " + shortKey + " THEN (SELECT COUNT(*) FROM " + t + " WHERE " + f +
-           " = k) ELSE (SELECT COUNT(*) FROM " + t + " WHERE " + f + " >= k AND " + f + " < " + pastGroup +
-           ") END AS \"COUNT(*)\" FROM g WHERE k IS NOT NULL";
+    sql += "SELECT " + k + " AS ID, CASE WHEN " + shortKey + " THEN (SELECT COUNT(*) FROM " + t + " WHERE " + f +
+           " = " + k + ") ELSE (SELECT COUNT(*) FROM " + t + " WHERE " + f + " >= " + k + " AND " + f + " < " +
+           pastGroup + ") END AS \"COUNT(*)\" FROM " + groups + " WHERE " + k + " IS NOT NULL";
     // then blobs, grouped as written (a text column holds none unless they were written as blobs).
     if (withBlobs) sql += " UNION ALL SELECT " + prefix + ", COUNT(*) FROM " + t + " WHERE " + f + " >= X'' GROUP BY " + prefix;
     return sql;

@@ -182,6 +182,19 @@ TEST_F(EdgeCases, PrefixTextsOnIndexedBinaryTextColumnsGiveSqlitesAnswer) {
     }
 }
 
+// The names the planned texts use for themselves cannot be those of the table or its fields.
+TEST_F(EdgeCases, ATableGAndAFieldKAreCountedRight) {
+    db.Exec("CREATE TABLE G (K VARCHAR(10), C VARCHAR(10)); CREATE INDEX G_K ON G (K); CREATE INDEX G_C ON G (C)");
+    for (const char* value : {"A1", "A2", "A3", "B1", "B2", "C", "C", "D10", "D11", "E"})
+        db.Exec("INSERT INTO G VALUES (" + Literal(value) + ", " + Literal(value) + ")");
+    DialogQueryPlanner planner(db.Get(), 1);
+    for (const char* field : {"K", "C"})
+        for (const char* length : {"1", "2"})
+            for (GroupEnding ending : kEndings)
+                Check(db, planner, DialogTexts::WriteGroupText("G", field, length, ending),
+                      ending == GroupEnding::None ? -1 : 0, true);
+}
+
 TEST_F(EdgeCases, OtherColumnsLengthsAndShapesRunAsWritten) {
     DialogQueryPlanner planner(db.Get(), 1);
     // A NOCASE column, a binary one with only a NOCASE index, a number, a column without type;
