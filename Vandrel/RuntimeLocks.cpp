@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 // The runtime's own release of its reserve for exceptions thrown when memory runs out (meant
 // for memory checkers; the reserve is allocated at load and otherwise never freed).
 namespace __gnu_cxx {
@@ -10,8 +12,10 @@ void __freeres() noexcept;
 }
 
 extern "C" {
+#ifndef _WIN64
 void __real___register_frame_info(const void* begin, void* object);
 void* __real___deregister_frame_info(const void* begin);
+#endif
 void* __real___emutls_get_address(void* control);
 }
 
@@ -59,13 +63,30 @@ void GiveBack() {
 
 }  // namespace
 
-// The import slots the runtime's objects call through, filled with the functions above.
-extern "C" decltype(&CreateRuntimeSemaphore) runtimeCreateSemaphore asm("__imp__CreateSemaphoreW@16");
+// The import slots the runtime's objects call through, filled with the functions above (their
+// symbols carry the stdcall decoration on 32-bit only).
+#ifdef _WIN64
+#define VANDREL_IMPORT_SLOT(name, argumentBytes) "__imp_" #name
+#else
+#define VANDREL_IMPORT_SLOT(name, argumentBytes) "__imp__" #name "@" #argumentBytes
+#endif
+extern "C" decltype(&CreateRuntimeSemaphore) runtimeCreateSemaphore asm(VANDREL_IMPORT_SLOT(CreateSemaphoreW, 16));
 decltype(&CreateRuntimeSemaphore) runtimeCreateSemaphore = CreateRuntimeSemaphore;
-extern "C" decltype(&AllocateRuntimeStorage) runtimeTlsAlloc asm("__imp__TlsAlloc@0");
+extern "C" decltype(&AllocateRuntimeStorage) runtimeTlsAlloc asm(VANDREL_IMPORT_SLOT(TlsAlloc, 0));
 decltype(&AllocateRuntimeStorage) runtimeTlsAlloc = AllocateRuntimeStorage;
 
+#ifdef _WIN64
+namespace {
+// 64-bit code unwinds through the image's own unwind tables: there is no frame registry, and
+// the start-up code registers no exit handler of its own. The first exit handler registered
+// here, before every static object's, is the last to run.
+__attribute__((constructor(101))) void GiveBackAtExit() { ::atexit(GiveBack); }
+}  // namespace
+#endif
+
 extern "C" {
+
+#ifndef _WIN64
 
 // Run by the start-up code while the library loads.
 void __wrap___register_frame_info(const void* begin, void* object) {
@@ -80,6 +101,7 @@ void* __wrap___deregister_frame_info(const void* begin) {
     GiveBack();
     return object;
 }
+#endif
 
 // Every access to a thread-local variable; the first one sets the storage up.
 void* __wrap___emutls_get_address(void* control) {

@@ -11,6 +11,12 @@ if(WIN32)
   # semaphore) per loaded image and never close it: a host that loads the library for each
   # lookup would lose a handle each time. The reference server takes the guard back.
   add_compile_options(-fno-threadsafe-statics)
+  # The build's bitness: its programs run in a Wine prefix of the same bitness.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(VANDREL_WINEARCH win64)
+  else()
+    set(VANDREL_WINEARCH win32)
+  endif()
   set(VANDREL_EMULATOR "${CMAKE_BINARY_DIR}/winrun")
   configure_file("${CMAKE_SOURCE_DIR}/scripts/winrun.sh.in" "${VANDREL_EMULATOR}" @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
