@@ -135,14 +135,18 @@ pg_testbed_load() {
 
 # A private driver registration for the test bed's programs: export ODBCSYSINI=$(this). The
 # system's entry works as well, but Debian's turns on psqlODBC's communication log, a file per
-# process in /tmp.
+# process in /tmp. One entry serves both builds: the 64-bit driver manager reads Driver64 before
+# Driver, the 32-bit one reads Driver only.
 pg_testbed_odbc_settings() {
-    local dir driver
+    local dir driver driver64
     dir="$(pg_testbed_dir "$1/odbc")" || return 1
     driver=/usr/lib/i386-linux-gnu/odbc/psqlodbcw.so
-    [ -f "$driver" ] || { echo "pg-testbed: $driver is missing (run scripts/setup.sh)" >&2; return 1; }
-    printf '[PostgreSQL Unicode]\nDescription=PostgreSQL (Unicode), for the test bed\nDriver=%s\nCommLog=0\nDebug=0\n' \
-        "$driver" >"$dir/odbcinst.ini"
+    driver64=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so
+    for d in "$driver" "$driver64"; do
+        [ -f "$d" ] || { echo "pg-testbed: $d is missing (run scripts/setup.sh)" >&2; return 1; }
+    done
+    printf '[PostgreSQL Unicode]\nDescription=PostgreSQL (Unicode), for the test bed\nDriver=%s\nDriver64=%s\nCommLog=0\nDebug=0\n' \
+        "$driver" "$driver64" >"$dir/odbcinst.ini"
     : >"$dir/odbc.ini"
     echo "$dir"
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs everything a fresh Debian machine needs to build, run and test Vandrel:
-# the i386 architecture, Wine with its 32-bit part, the mingw-w64 cross compiler, zlib for
-# mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots, clang with libFuzzer for the
-# packet decoder's fuzz target, SQLite's amalgamation built from Debian's source package, and
-# for the reference server's ODBC backend PostgreSQL 15 with the 32-bit driver manager and
-# psqlODBC driver that Wine's odbc32 hands on to (sqlite3 copies the sample rows into it),
-# python3 for the test bed's proxy that makes a network go silent, and for the release's host
-# declarations and import libraries Free Pascal and Mono's C# compiler (a syntax and type check
-# of Vandrel.pas and Vandrel.cs) and llvm-dlltool (Vandrel.lib).
+# the i386 architecture, Wine with its 32-bit and 64-bit parts, the mingw-w64 cross compilers
+# for both (i686, x86_64), zlib for mingw, Xvfb, xauth, a CJK font, ImageMagick for screenshots,
+# clang with libFuzzer for the packet decoder's fuzz target, SQLite's amalgamation built from
+# Debian's source package, and for the reference server's ODBC backend PostgreSQL 15 with the
+# driver manager and psqlODBC driver of each bitness that Wine's odbc32 hands on to (sqlite3
+# copies the sample rows into it), python3 for the test bed's proxy that makes a network go
+# silent, and for the release's host declarations and import libraries Free Pascal and Mono's C#
+# compiler (a syntax and type check of Vandrel.pas and Vandrel.cs) and llvm-dlltool (Vandrel.lib).
 # Idempotent: does nothing when all is already there.
 set -euo pipefail
 
@@ -16,11 +16,11 @@ CACHE="${VANDREL_CACHE:-$ROOT/build/third_party}"
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
-PACKAGES=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev xvfb xauth
+PACKAGES=(wine wine32:i386 wine64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev xvfb xauth
           fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
-          dpkg-dev file binutils-mingw-w64-i686 libsqlite3-dev zlib1g-dev
+          dpkg-dev file binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libsqlite3-dev zlib1g-dev
           clang libclang-rt-14-dev
-          postgresql-15 unixodbc:i386 odbc-postgresql:i386 sqlite3 python3
+          postgresql-15 unixodbc:i386 odbc-postgresql:i386 libodbc2:amd64 odbc-postgresql:amd64 sqlite3 python3
           fp-compiler mono-mcs llvm-14)
 
 missing_packages() {

@@ -2,7 +2,8 @@
 # test-postgres.sh: the reference server's second backend against a real database. Starts a
 # private PostgreSQL cluster (build/windows/pgtest, a free loopback port, stopped on exit), loads
 # the sample rows the tests use, then runs
-#   - the server tests and the end-to-end client test over ODBC,
+#   - the server tests and the end-to-end client test over ODBC, from the 32-bit build on the
+#     32-bit driver and from the 64-bit build (when built) on the 64-bit one,
 #   - the dialog tests that run over the reference server, once over the SQLite file and once
 #     over PostgreSQL, and compares their request logs (all but the times),
 #   - the dialog with the database stopped under it, and after its restart,
@@ -34,6 +35,10 @@ export ODBCSYSINI OMBRIX_TEST_CONNECTION OMBRIX_TEST_TESTBED
 status=0
 ctest --preset windows -R '^(server_com_test|reference_server_test)$' >"$OUT/server-tests.txt" 2>&1 || status=1
 cat "$OUT/server-tests.txt"
+if [ -f "$ROOT/build/windows64/CTestTestfile.cmake" ]; then
+    ctest --preset windows64 -R '^(server_com_test|reference_server_test)$' >"$OUT/server-tests-x64.txt" 2>&1 || status=1
+    cat "$OUT/server-tests-x64.txt"
+fi
 
 # The dialog over each backend: the same requests in the same order with the same outcomes.
 dialog_run() {
@@ -113,7 +118,8 @@ VANDREL_WINRUN="$BUILD/winrun" bash scripts/prepare-demo.sh "$BUILD/bin"
 
 # The password stands in the test bed's own files and nowhere else.
 password="$(cat "$TESTBED/password")"
-leaks="$(grep -rlF -- "$password" "$OUT" "$BUILD/Testing/Temporary" "$BUILD/bin/requests.log" 2>/dev/null || true)"
+leaks="$(grep -rlF -- "$password" "$OUT" "$BUILD/Testing/Temporary" "$BUILD/bin/requests.log" \
+    "$ROOT/build/windows64/Testing/Temporary" 2>/dev/null || true)"
 if [ -n "$leaks" ]; then
     echo "postgres: the test bed's password appears in:" $leaks >&2
     status=1

@@ -208,7 +208,7 @@ TEST_F(Grids, AClickAndTheWheelMoveTheCurrentRow) {
     groups->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 5));
     groups->Perform(WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
     EXPECT_EQ(products->RecNo(), 1);
-    every->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), 0);
+    every->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
     EXPECT_EQ(products->RecNo(), 3);
 }
 

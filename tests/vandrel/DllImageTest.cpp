@@ -1,5 +1,5 @@
-// The built library as a host's loader sees it: 32-bit, exactly three exports at fixed ordinals,
-// and nothing imported but system DLLs.
+// The built library as a host's loader sees it: of this build's bitness (a PE32 image for x86,
+// PE32+ for x64), exactly three exports at fixed ordinals, and nothing imported but system DLLs.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +12,16 @@
 #include <vector>
 
 namespace {
+
+// The image this build must make: the one its own programs are (IMAGE_NT_HEADERS is the
+// headers' layout for this bitness).
+#ifdef _WIN64
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+#else
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+#endif
 
 std::vector<unsigned char> ReadFile(const char* path) {
     std::vector<unsigned char> bytes;
@@ -28,11 +38,11 @@ class PeImage {
 public:
     explicit PeImage(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {
         auto* dos = At<IMAGE_DOS_HEADER>(0);
-        nt_ = At<IMAGE_NT_HEADERS32>(static_cast<size_t>(dos->e_lfanew));
+        nt_ = At<IMAGE_NT_HEADERS>(static_cast<size_t>(dos->e_lfanew));
         sections_ = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
             reinterpret_cast<const unsigned char*>(&nt_->OptionalHeader) + nt_->FileHeader.SizeOfOptionalHeader);
     }
-    const IMAGE_NT_HEADERS32* Nt() const { return nt_; }
+    const IMAGE_NT_HEADERS* Nt() const { return nt_; }
 
     template <typename T>
     const T* At(size_t offset) const {
@@ -51,19 +61,19 @@ public:
 
 private:
     std::vector<unsigned char> bytes_;
-    const IMAGE_NT_HEADERS32* nt_;
+    const IMAGE_NT_HEADERS* nt_;
     const IMAGE_SECTION_HEADER* sections_;
 };
 
 }  // namespace
 
-TEST(DllImage, Pe32WithThreeExportsAtFixedOrdinalsAndOnlySystemImports) {
+TEST(DllImage, ThisBuildsBitnessWithThreeExportsAtFixedOrdinalsAndOnlySystemImports) {
     std::vector<unsigned char> bytes = ReadFile(VANDREL_DLL);
     ASSERT_FALSE(bytes.empty()) << VANDREL_DLL;
     PeImage image(bytes);
     EXPECT_EQ(image.Nt()->Signature, IMAGE_NT_SIGNATURE);
-    EXPECT_EQ(image.Nt()->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
-    EXPECT_EQ(image.Nt()->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    ASSERT_EQ(image.Nt()->FileHeader.Machine, kMachine);
+    ASSERT_EQ(image.Nt()->OptionalHeader.Magic, kOptionalHeaderMagic);
     EXPECT_TRUE(image.Nt()->FileHeader.Characteristics & IMAGE_FILE_DLL);
 
     const auto& exportDir = image.Nt()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
