@@ -63,6 +63,23 @@ std::wstring GetValue(HKEY root, const std::wstring& path) {
     return buffer;
 }
 
+// Whether the other bitness's view of the registry still has the class's server: Windows shares
+// a ProgID's key between the 32-bit and the 64-bit view, but keeps a class's key apart in each.
+// On 32-bit Windows there is one view, this one.
+bool OtherViewHasServer(const std::wstring& clsidKey) {
+#ifdef _WIN64
+    const REGSAM otherView = KEY_WOW64_32KEY;
+#else
+    const REGSAM otherView = KEY_WOW64_64KEY;
+#endif
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, (clsidKey + L"\\InprocServer32").c_str(), 0, KEY_READ | otherView, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
 }  // namespace
 
 HMODULE ServerModule() { return module; }
@@ -121,14 +138,18 @@ HRESULT STDAPICALLTYPE DllRegisterServer() {
 HRESULT STDAPICALLTYPE DllUnregisterServer() {
     const std::wstring clsidKey = std::wstring(L"CLSID\\") + kOmbrixCoreClsidText;
     const std::wstring progId = kOmbrixCoreProgId;
-    // The ProgID goes only while it still names this class.
-    if (GetValue(HKEY_CLASSES_ROOT, progId + L"\\CLSID") == kOmbrixCoreClsidText) {
-        ::RegDeleteKeyW(HKEY_CLASSES_ROOT, (progId + L"\\CLSID").c_str());
-        ::RegDeleteKeyW(HKEY_CLASSES_ROOT, progId.c_str());
-    }
     ::RegDeleteKeyW(HKEY_CLASSES_ROOT, (clsidKey + L"\\InprocServer32").c_str());
     ::RegDeleteKeyW(HKEY_CLASSES_ROOT, (clsidKey + L"\\ProgID").c_str());
     LSTATUS rc = ::RegDeleteKeyW(HKEY_CLASSES_ROOT, clsidKey.c_str());
+    // The ProgID goes only while it still names this class, and no server of the other bitness
+    // registered beside this one still needs it; then from both views (a system that keeps a
+    // ProgID apart in each view, as Wine does, would keep the other's otherwise).
+    if (GetValue(HKEY_CLASSES_ROOT, progId + L"\\CLSID") == kOmbrixCoreClsidText && !OtherViewHasServer(clsidKey)) {
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            ::RegDeleteKeyExW(HKEY_CLASSES_ROOT, (progId + L"\\CLSID").c_str(), view, 0);
+            ::RegDeleteKeyExW(HKEY_CLASSES_ROOT, progId.c_str(), view, 0);
+        }
+    }
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(rc);
 }
 
