@@ -4,6 +4,9 @@
 # them from. OMBRIX_SERVER_DLL=/path/OmbrixServer.dll measures another build of the server (an
 # older commit's, say): this build's programs are copied to build/bench/other-server with that
 # DLL beside them. Expects ROOT (the project) as the working folder and ROWS set.
+# VANDREL_BENCH_PRESET=windows64 measures the 64-bit build (build/windows64) instead of the
+# 32-bit one.
+PRESET="${VANDREL_BENCH_PRESET:-windows}"
 bench_setup() {
     [ ${#ROWS[@]} -gt 0 ] || ROWS=(20000 150000 1000000)
     mkdir -p build/bench
@@ -12,9 +15,9 @@ bench_setup() {
         db="$ROOT/build/bench/products-$n.db"
         [ -f "$db" ] || bash scripts/make-sample-db.sh "$db" "$n"
     done
-    cmake --preset windows >/dev/null
-    cmake --build build/windows --target "$@" OmbrixServer >/dev/null
-    BIN="$ROOT/build/windows/bin"
+    cmake --preset "$PRESET" >/dev/null
+    cmake --build build/$PRESET --target "$@" OmbrixServer >/dev/null
+    BIN="$ROOT/build/$PRESET/bin"
     if [ -n "${OMBRIX_SERVER_DLL:-}" ]; then
         rm -rf build/bench/other-server
         cp -r "$BIN" build/bench/other-server

@@ -18,5 +18,5 @@ for n in "${ROWS[@]}"; do
     db="$ROOT/build/bench/products-$n.db"
     repeat=5
     [ "$n" -ge 1000000 ] && repeat=3
-    "$ROOT/build/windows/winrun" databench.exe --repeat "$repeat" "$n=Z:${db//\//\\}"
+    "$ROOT/build/$PRESET/winrun" databench.exe --repeat "$repeat" "$n=Z:${db//\//\\}"
 done

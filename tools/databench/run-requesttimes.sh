@@ -34,6 +34,6 @@ for n in "${ROWS[@]}"; do
     echo "PRODUCT with $n rows"
     for text in "${TEXTS[@]}"; do
         printf '%s\n' "$text" > "$TEXTFILE"
-        "$ROOT/build/windows/winrun" requesttimes.exe "Z:${db//\//\\}" "@Z:${TEXTFILE//\//\\}" "$rounds"
+        "$ROOT/build/$PRESET/winrun" requesttimes.exe "Z:${db//\//\\}" "@Z:${TEXTFILE//\//\\}" "$rounds"
     done
 done

@@ -14,5 +14,5 @@ cd "$BIN"
 for n in "${ROWS[@]}"; do
     db="$ROOT/build/bench/products-$n.db"
     echo "PRODUCT with $n rows"
-    "$ROOT/build/windows/winrun" writerbench.exe "Z:${db//\//\\}" 15
+    "$ROOT/build/$PRESET/winrun" writerbench.exe "Z:${db//\//\\}" 15
 done

@@ -3,10 +3,12 @@
 # 20000 150000 1000000) makes the sample database once (build/bench/products-N.db), builds the Windows tree and runs
 # CatalogueBench on it (the real dialog, every action of the catalogue table), then databench
 # on the same database for the ratio of each text's whole data path to SQLite alone. Uses
-# DISPLAY, or a private Xvfb when DISPLAY is not set.
+# DISPLAY, or a private Xvfb when DISPLAY is not set. VANDREL_BENCH_PRESET=windows64 measures the
+# 64-bit build (build/windows64) instead of the 32-bit one.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$ROOT"
+PRESET="${VANDREL_BENCH_PRESET:-windows}"
 RUNS=5
 DATABENCH=1
 ROWS=()
@@ -25,24 +27,24 @@ for n in "${ROWS[@]}"; do
     bash scripts/make-sample-db.sh "$db.tmp" "$n"
     mv "$db.tmp" "$db"
 done
-cmake --preset windows >/dev/null
-cmake --build build/windows --target CatalogueBench databench OmbrixServer Vandrel >/dev/null
+cmake --preset "$PRESET" >/dev/null
+cmake --build build/$PRESET --target CatalogueBench databench OmbrixServer Vandrel >/dev/null
 # The server's name must be known to the prefix (the dialog connects by name); the benchmark
 # then serves it from its own copy.
-bash scripts/prepare-demo.sh "$ROOT/build/windows/bin" >/dev/null
+VANDREL_WINRUN="$ROOT/build/$PRESET/winrun" bash scripts/prepare-demo.sh "$ROOT/build/$PRESET/bin" >/dev/null
 if [ -z "${DISPLAY:-}" ]; then
     source scripts/display.sh
     start_private_display
     trap stop_private_display EXIT
 fi
-cd build/windows/bin
+cd build/$PRESET/bin
 for n in "${ROWS[@]}"; do
     db="$ROOT/build/bench/products-$n.db"
     echo "== PRODUCT with $n rows"
-    "$ROOT/build/windows/winrun" CatalogueBench.exe --runs "$RUNS" --db "Z:${db//\//\\}"
+    "$ROOT/build/$PRESET/winrun" CatalogueBench.exe --runs "$RUNS" --db "Z:${db//\//\\}"
     if [ "$DATABENCH" = 1 ]; then
         repeat=5
         [ "$n" -ge 1000000 ] && repeat=3
-        "$ROOT/build/windows/winrun" databench.exe --repeat "$repeat" "$n=Z:${db//\//\\}"
+        "$ROOT/build/$PRESET/winrun" databench.exe --repeat "$repeat" "$n=Z:${db//\//\\}"
     fi
 done
