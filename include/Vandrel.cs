@@ -1,8 +1,9 @@
 // Vandrel.cs: the declarations a .NET host needs to call Vandrel.dll, the product lookup
-// dialog. Vandrel.dll is a 32-bit DLL: a .NET host must be built for x86 (csc -platform:x86,
-// <PlatformTarget>x86</PlatformTarget>); an AnyCPU host runs as a 64-bit process on 64-bit
-// Windows and fails to load it with BadImageFormatException. See Vandrel.h for the whole
-// contract. The thread that calls ShowSearch must be an STA thread ([STAThread] on Main).
+// dialog. See Vandrel.h for the whole contract. The process loads the Vandrel.dll of its own
+// bitness: the win32 release's for a host built for x86, the win64 release's for x64. A host
+// built for Any CPU runs as either: it keeps both, in FOLDER\x86 and FOLDER\x64, and calls
+// VandrelNative.LoadForThisProcess(FOLDER) before the first call.
+// The thread that calls ShowSearch must be an STA thread ([STAThread] on Main).
 //
 //     if (VandrelNative.ShowSearch() != 0) productId = VandrelNative.SelectedId();
 //
@@ -30,6 +31,18 @@ public static class VandrelNative
     // dialog, an ANSI string owned by the library; empty when its last one built it.
     [DllImport("Vandrel.dll", CallingConvention = CallingConvention.StdCall)]
     public static extern IntPtr GetLastFailure();
+
+    // Loads FOLDER\x64\Vandrel.dll in a 64-bit process, FOLDER\x86\Vandrel.dll in a 32-bit one,
+    // so that the declarations here bind to the library of the process's bitness.
+    public static void LoadForThisProcess(string folder)
+    {
+        string path = System.IO.Path.Combine(folder, Environment.Is64BitProcess ? "x64" : "x86", "Vandrel.dll");
+        if (LoadLibraryW(path) == IntPtr.Zero)
+            throw new System.ComponentModel.Win32Exception(Marshal.GetLastWin32Error(), "Cannot load " + path);
+    }
+
+    [DllImport("kernel32.dll", CharSet = CharSet.Unicode, SetLastError = true)]
+    private static extern IntPtr LoadLibraryW(string path);
 
     // The last confirmed product ID, copied at once as it must be.
     public static string SelectedId()

@@ -18,7 +18,11 @@
  * functions themselves. Without it the header declares only types and constants, so a host may
  * name its own variables ShowSearch and GetID.
  *
- * C and C++, 32-bit Windows only.
+ * C and C++, for 32-bit and 64-bit hosts alike: a host loads the Vandrel.dll of its own
+ * bitness (the win32 release for a 32-bit process, the win64 release for a 64-bit one; a
+ * process cannot load a DLL of the other). In 64-bit code __stdcall is ignored: there is one
+ * calling convention. ShowSearch returns a 32-bit int in both, GetID a pointer, and the
+ * exception's parameters (ULONG_PTR) are pointer-sized.
  */
 #ifndef VANDREL_H
 #define VANDREL_H
@@ -64,8 +68,8 @@ typedef const char*(__stdcall* VandrelGetLastFailureFn)(void);
  *
  * With MSVC: __try { ShowSearch(); } __except (GetExceptionCode() == VANDREL_FAILURE_CODE ?
  * EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH) { ... }. Compilers without __try
- * (gcc on i686) can catch it with a vectored exception handler (samples/Till.c). A host
- * without any handler for it ends there. */
+ * (gcc) can catch it with a vectored exception handler (samples/Till.c). A host without any
+ * handler for it ends there. */
 #define VANDREL_FAILURE_CODE 0xE0564E44UL
 #define VANDREL_FAILURE_PARAMETER_COUNT 2
 #define VANDREL_FAILURE_MESSAGE 0
