@@ -2,10 +2,15 @@
 # run-dialogbench.sh [BUILD_DIR]: builds the Windows tree (default build/bench-win), prepares
 # the demo's database and server registration in its prefix, and runs DialogCycles (open/close,
 # then load/open/close/unload) and ShowTime on DISPLAY, or on a private Xvfb when DISPLAY is not set.
+# VANDREL_BENCH_PRESET=windows64 measures the 64-bit build (default tree build/bench-win64).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BUILD="${1:-$ROOT/build/bench-win}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-w64-mingw32.cmake" \
+if [ "${VANDREL_BENCH_PRESET:-windows}" = windows64 ]; then
+    BUILD="${1:-$ROOT/build/bench-win64}" TOOLCHAIN=toolchain-x86_64-w64-mingw32.cmake
+else
+    BUILD="${1:-$ROOT/build/bench-win}" TOOLCHAIN=toolchain-i686-w64-mingw32.cmake
+fi
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target DialogCycles ShowTime OmbrixServer >/dev/null
 VANDREL_WINRUN="$BUILD/winrun" bash "$ROOT/scripts/prepare-demo.sh" "$BUILD/bin"
