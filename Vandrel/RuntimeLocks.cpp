@@ -78,8 +78,8 @@ decltype(&AllocateRuntimeStorage) runtimeTlsAlloc = AllocateRuntimeStorage;
 #ifdef _WIN64
 namespace {
 // 64-bit code unwinds through the image's own unwind tables: there is no frame registry, and
-// the start-up code registers no exit handler of its own. The first exit handler registered
-// here, before every static object's, is the last to run.
+// the start-up code's exit handler is empty. The one registered here, by the first constructor
+// to run and so before every static object's destructor, runs after all of them.
 __attribute__((constructor(101))) void GiveBackAtExit() { ::atexit(GiveBack); }
 }  // namespace
 #endif

@@ -16,5 +16,5 @@
 // The link wraps the runtime's entry points that create them (RuntimeLocks.cpp), so that what
 // they create is remembered; it is given back, with the reserve, at the very end of the
 // unload, once the library's frames have left the registry and the runtime's per-thread
-// cleanup has run (on 64-bit, with no registry, by the first exit handler registered, which
-// runs last).
+// cleanup has run (on 64-bit, with no registry, by an exit handler that runs after every
+// static object's destructor).
