@@ -9,7 +9,12 @@
 namespace {
 
 constexpr unsigned kGdiTableSize = 0x10000;
-constexpr size_t kPebGdiTableOffset = 0x94;  // PEB.GdiSharedHandleTable in a 32-bit process
+// PEB.GdiSharedHandleTable
+#if defined(__x86_64__)
+constexpr size_t kPebGdiTableOffset = 0xF8;
+#else
+constexpr size_t kPebGdiTableOffset = 0x94;
+#endif
 constexpr uint8_t kTableBrushType = 0x10;     // a brush's type byte in the table
 
 // Wine's entry of the GDI handle table (the layout Windows uses too).
@@ -45,6 +50,11 @@ const GdiTableEntry* GdiTable() {
     // fs:0x18 through an intrinsic that the array-bounds warning trips over.
     const unsigned char* peb = nullptr;
     asm("movl %%fs:0x30, %0" : "=r"(peb));
+    return *reinterpret_cast<const GdiTableEntry* const*>(peb + kPebGdiTableOffset);
+#elif defined(__x86_64__)
+    // The same in a 64-bit process: the TEB's ProcessEnvironmentBlock is at gs:0x60.
+    const unsigned char* peb = nullptr;
+    asm("movq %%gs:0x60, %0" : "=r"(peb));
     return *reinterpret_cast<const GdiTableEntry* const*>(peb + kPebGdiTableOffset);
 #else
     return nullptr;
