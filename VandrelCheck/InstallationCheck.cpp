@@ -45,9 +45,20 @@ std::string Cell(const DataPacket& packet, size_t row, size_t column) {
     return std::to_string(packet.Float(row, column));
 }
 
+// This build's bitness, the other one, and the regsvr32 that registers a server of this bitness
+// on 64-bit Windows.
+#ifdef _WIN64
+const char kBits[] = "64-bit", kOtherBits[] = "32-bit";
+#define VANDREL_REGSVR32 "C:\\Windows\\System32\\regsvr32.exe"
+#define VANDREL_SERVER_FOLDER "C:\\Ombrix64"
+#else
+const char kBits[] = "32-bit", kOtherBits[] = "64-bit";
+#define VANDREL_REGSVR32 "C:\\Windows\\SysWOW64\\regsvr32.exe"
+#define VANDREL_SERVER_FOLDER "C:\\Ombrix"
+#endif
 const char kRegister[] =
-    "from an administrator's command prompt run regsvr32 C:\\Ombrix\\OmbrixServer.dll with the folder the server "
-    "is in (on 64-bit Windows the 32-bit one: C:\\Windows\\SysWOW64\\regsvr32.exe).";
+    "from an administrator's command prompt run regsvr32 " VANDREL_SERVER_FOLDER "\\OmbrixServer.dll with the folder "
+    "the server is in (on 64-bit Windows the one of the server's bitness: " VANDREL_REGSVR32 ").";
 const char kMakeTable[] =
     "make the table from PRODUCT.sqlite.sql (PRODUCT.postgresql.sql on PostgreSQL) and load the products into it "
     "(INSTALL.txt, \"The PRODUCT table\").";
@@ -137,17 +148,17 @@ bool InstallationCheck::Registration(std::wstring& serverDll) {
         case ServerRegistration::State::NoClass:
             report_.Fail("registration",
                          "Ombrix.OmbrixCore names the class " + U8(found.clsid) +
-                             ", which has no DLL a 32-bit program can see: the dialog fails with \"Class not "
+                             ", which has no DLL a " + kBits + " program can see: the dialog fails with \"Class not "
                              "registered\".",
                          std::string("run regsvr32 /u and then regsvr32 on the DLL in its final folder; ") + kRegister);
             return false;
-        case ServerRegistration::State::OnlyIn64BitView:
+        case ServerRegistration::State::OnlyInOtherView:
             report_.Fail("registration",
-                         "the class " + U8(found.clsid) +
-                             " is registered in the 64-bit view of the registry only: a 32-bit till cannot load it "
+                         "the class " + U8(found.clsid) + " is registered in the " + kOtherBits +
+                             " view of the registry only: a " + kBits + " till cannot load it "
                              "(\"Class not registered\").",
-                         "register it with the 32-bit regsvr32: C:\\Windows\\SysWOW64\\regsvr32.exe "
-                         "C:\\Ombrix\\OmbrixServer.dll.");
+                         std::string("register the ") + kBits + " server with the regsvr32 of its bitness: "
+                         VANDREL_REGSVR32 " " VANDREL_SERVER_FOLDER "\\OmbrixServer.dll.");
             return false;
         case ServerRegistration::State::Registered:
             break;
@@ -160,7 +171,7 @@ bool InstallationCheck::Registration(std::wstring& serverDll) {
         return false;
     }
     report_.Ok("registration", "Ombrix.OmbrixCore is class " + U8(found.clsid) + ", in " + dll +
-                                   " (32-bit view, threading model " +
+                                   " (" + kBits + " view, threading model " +
                                    (found.threadingModel.empty() ? std::string("none") : U8(found.threadingModel)) +
                                    ").");
     serverDll = found.dllPath;
@@ -209,7 +220,8 @@ bool InstallationCheck::Database(ServerConnection& server, const ServerSettingsF
                      setting ? "correct that key in " + ini + " (OmbrixServer-reference.txt gives each key's range)."
                      : sqlite ? "Database= in " + ini + " must name an SQLite database that the till's account may read."
                             : "check Connection= in " + ini +
-                                  ": the 32-bit ODBC driver (C:\\Windows\\SysWOW64\\odbcad32.exe lists it), the "
+                                  ": the ODBC driver of the server's bitness (on 64-bit Windows the 32-bit one is listed by "
+                                  "C:\\Windows\\SysWOW64\\odbcad32.exe, the 64-bit one by System32's), the "
                                   "database server's address and port, the role and its password (INSTALL.txt, \"A "
                                   "shared database server\").");
         return false;

@@ -26,6 +26,12 @@ bool ReadClassesValue(const std::wstring& key, const wchar_t* name, REGSAM view,
     return true;
 }
 
+#ifdef _WIN64
+constexpr REGSAM kOwnView = KEY_WOW64_64KEY, kOtherView = KEY_WOW64_32KEY;
+#else
+constexpr REGSAM kOwnView = KEY_WOW64_32KEY, kOtherView = KEY_WOW64_64KEY;
+#endif
+
 }  // namespace
 
 ServerRegistration FindServerRegistration(const wchar_t* progId) {
@@ -36,14 +42,14 @@ ServerRegistration FindServerRegistration(const wchar_t* progId) {
     ::StringFromGUID2(clsid, text, 64);
     found.clsid = text;
     std::wstring inproc = L"CLSID\\" + found.clsid + L"\\InprocServer32";
-    if (ReadClassesValue(inproc, nullptr, KEY_WOW64_32KEY, found.dllPath) && !found.dllPath.empty()) {
-        ReadClassesValue(inproc, L"ThreadingModel", KEY_WOW64_32KEY, found.threadingModel);
+    if (ReadClassesValue(inproc, nullptr, kOwnView, found.dllPath) && !found.dllPath.empty()) {
+        ReadClassesValue(inproc, L"ThreadingModel", kOwnView, found.threadingModel);
         found.state = ServerRegistration::State::Registered;
         return found;
     }
     std::wstring elsewhere;
-    found.state = ReadClassesValue(inproc, nullptr, KEY_WOW64_64KEY, elsewhere) && !elsewhere.empty()
-                      ? ServerRegistration::State::OnlyIn64BitView
+    found.state = ReadClassesValue(inproc, nullptr, kOtherView, elsewhere) && !elsewhere.empty()
+                      ? ServerRegistration::State::OnlyInOtherView
                       : ServerRegistration::State::NoClass;
     return found;
 }
