@@ -226,6 +226,7 @@ if [ "$SIDE_BY_SIDE" = 1 ]; then
     step "side by side: the 64-bit till reaches the 64-bit server, the 32-bit till the 32-bit one"
     run_till "$TILL" "$OMBRIX_DIR"
     [ ! -f "$DRIVE/Ombrix/requests.log" ] || fail "the 64-bit till reached the 32-bit server"
+    rm -f "$OMBRIX_DIR/requests.log"
     run_till 'C:\Till' "$DRIVE/Ombrix"
     [ ! -f "$OMBRIX_DIR/requests.log" ] || fail "the 32-bit till reached the 64-bit server"
 fi
