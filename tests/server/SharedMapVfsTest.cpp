@@ -110,6 +110,9 @@ protected:
         const int rc = sqlite3_open_v2((path.empty() ? path_ : path).c_str(), &db,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
         EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db);
+        // Under Windows two connections taking their read locks at the same moment refuse each
+        // other for an instant: they wait for it, as the server's connections do.
+        sqlite3_busy_timeout(db, 1000);
         const std::string pragma = "PRAGMA mmap_size=" + std::to_string(mmapSize);
         EXPECT_EQ(sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         return db;
