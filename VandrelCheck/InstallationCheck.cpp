@@ -13,7 +13,7 @@
 #include "VandrelCheck/ServerRegistration.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "server/ConnectionText.h"
+#include "server/odbc/ConnectionText.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/Field.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "server/ServerIds.h"
+#include "server/com/ServerIds.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tools/sampledb/SampleDb.h"
 

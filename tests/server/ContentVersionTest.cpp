@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "server/QueryEngine.h"
+#include "server/sqlite/ProductDatabase.h"
 #include "tools/sampledb/SampleDb.h"
 
 namespace {

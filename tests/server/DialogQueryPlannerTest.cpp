@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "protocol/DialogTexts.h"
-#include "server/DialogQueryPlanner.h"
+#include "server/sqlite/DialogQueryPlanner.h"
 #include "tools/sampledb/SampleDb.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/DataPacket.h"
-#include "server/SqlTokens.h"
+#include "server/sql/SqlTokens.h"
 #include "tests/server/ServerFixture.h"
 
 TEST_F(ServerTest, ARepeatedRequestGivesTheRowsOfTheDatabaseAsItIsNow) {

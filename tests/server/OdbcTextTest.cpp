@@ -2,9 +2,9 @@
 // writes, and connection strings without their password.
 #include <gtest/gtest.h>
 
-#include "server/ColumnNames.h"
-#include "server/ConnectionText.h"
-#include "server/SqlTokens.h"
+#include "server/odbc/ColumnNames.h"
+#include "server/odbc/ConnectionText.h"
+#include "server/sql/SqlTokens.h"
 
 TEST(OdbcText, TheFirstStatementEndsAtASemicolonOutsideQuotesAndComments) {
     struct Case {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/ResultCache.h"
+#include "server/request/ResultCache.h"
 
 namespace {
 

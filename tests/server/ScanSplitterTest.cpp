@@ -14,9 +14,9 @@
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
-#include "server/QueryEngine.h"
-#include "server/SqlTokens.h"
-#include "server/ScanSplitter.h"
+#include "server/sqlite/ProductDatabase.h"
+#include "server/sql/SqlTokens.h"
+#include "server/sqlite/ScanSplitter.h"
 #include "tools/sampledb/SampleDb.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "data/DataPacket.h"
 #include "platform/CodePage.h"
-#include "server/ServerIds.h"
+#include "server/com/ServerIds.h"
 #include "tests/server/ServerFixture.h"
 #include "tools/sampledb/SampleDb.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
-#include "server/ServerIds.h"
+#include "server/com/ServerIds.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tools/sampledb/SampleDb.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/ServerIds.h"
+#include "server/com/ServerIds.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "server/SharedMapVfs.h"
+#include "server/sqlite/SharedMapVfs.h"
 #include "tools/sampledb/SampleDb.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The server's text handling: FIRST/SKIP in SQLite's words, the log's escaping, blank texts.
 #include <gtest/gtest.h>
 
-#include "server/SqlText.h"
+#include "server/sql/SqlText.h"
 
 TEST(SqlText, FirstAndSkipBecomeLimitAndOffset) {
     EXPECT_EQ(RewriteFirstSkip("SELECT First 10 Skip 0 * FROM PRODUCT"), "SELECT * FROM PRODUCT\nLIMIT 10 OFFSET 0");

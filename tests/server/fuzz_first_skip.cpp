@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/SqlText.h"
+#include "server/sql/SqlText.h"
 
 namespace {
 

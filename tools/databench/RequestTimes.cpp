@@ -20,7 +20,7 @@
 #include "platform/Exception.h"
 #include "platform/Variant.h"
 #include "protocol/IAppServer.h"
-#include "server/ServerIds.h"
+#include "server/com/ServerIds.h"
 #include "tools/dialogbench/BenchClock.h"
 #include "tools/dialogbench/ServerCopy.h"
 

@@ -17,7 +17,7 @@
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
-#include "server/QueryEngine.h"
+#include "server/sqlite/ProductDatabase.h"
 #include "tools/databench/SqliteReadAll.h"
 
 namespace {

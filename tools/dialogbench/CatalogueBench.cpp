@@ -42,8 +42,8 @@
 
 #include "host/VandrelLibrary.h"
 #include "platform/CodePage.h"
-#include "server/ConnectionText.h"
-#include "server/SqlText.h"
+#include "server/odbc/ConnectionText.h"
+#include "server/sql/SqlText.h"
 #include "tools/databench/SqliteReadAll.h"
 #include "tools/dialogbench/BenchHost.h"
 #include "tools/dialogbench/DialogProbe.h"

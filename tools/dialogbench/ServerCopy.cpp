@@ -4,7 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "server/ServerIds.h"
+#include "server/com/ServerIds.h"
 
 namespace {
 

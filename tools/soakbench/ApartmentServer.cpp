@@ -1,7 +1,7 @@
 #include "tools/soakbench/ApartmentServer.h"
 
 #include "platform/Exception.h"
-#include "server/ServerIds.h"
+#include "server/com/ServerIds.h"
 
 ApartmentServer::ApartmentServer(const std::wstring& dll) {
     HMODULE module = ::GetModuleHandleW(dll.c_str());

@@ -1,0 +1,623 @@
+#include "server/odbc/OdbcDatabase.h"
+
+#include <windows.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "data/DataPacket.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "server/odbc/ColumnNames.h"
+#include "server/odbc/ConnectionText.h"
+#include "server/odbc/PostgresPlanner.h"
+#include "server/sql/SqlText.h"
+#include "server/sql/SqlTokens.h"
+
+// Only the W functions: they are the ones every ODBC layer has (Wine's has no SQLDriverConnectA).
+
+namespace {
+
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+struct Diagnostic {
+    std::string state;
+    std::string text;
+};
+
+std::vector<Diagnostic> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    std::vector<Diagnostic> found;
+    for (SQLSMALLINT record = 1; handle && record <= 8; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        std::vector<SQLWCHAR> text(1024);
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, text.data(),
+                                      static_cast<SQLSMALLINT>(text.size()), &length);
+        if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
+            text.resize(static_cast<size_t>(length) + 1);
+            rc = SQLGetDiagRecW(type, handle, record, state, &native, text.data(),
+                                static_cast<SQLSMALLINT>(text.size()), &length);
+        }
+        if (!Succeeded(rc)) break;
+        length = std::min<SQLSMALLINT>(length, static_cast<SQLSMALLINT>(text.size() - 1));
+        found.push_back({Utf8FromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(state), 5)),
+                         Utf8FromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()),
+                                                        static_cast<size_t>(length)))});
+    }
+    return found;
+}
+
+// The driver's words: the first line of each of its messages (what follows is where the driver
+// was, as in psqlODBC's "...;\nError while executing the query").
+std::string Words(const std::vector<Diagnostic>& diagnostics) {
+    std::string words;
+    for (const Diagnostic& d : diagnostics) {
+        std::string text = d.text.substr(0, d.text.find_first_of("\r\n"));
+        while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        if (text.empty()) continue;
+        if (!words.empty()) words += "; ";
+        words += text;
+    }
+    return words.empty() ? "The ODBC driver reported a failure without a message" : words;
+}
+
+struct StatementFree {
+    void operator()(SQLHSTMT s) const { SQLFreeHandle(SQL_HANDLE_STMT, s); }
+};
+using Statement = std::unique_ptr<void, StatementFree>;
+
+// How one result column is typed and read.
+struct ColumnPlan {
+    enum Kind : uint8_t { Text, Real, Whole } kind = Text;
+    bool widthFromValues = false;
+    size_t widest = 0;  // longest text value in UTF-8 bytes
+    int64_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
+};
+
+// The field type for the driver's description of a column.
+void PlanFromDescription(SQLSMALLINT sqlType, SQLULEN size, PacketColumn& column, ColumnPlan& plan) {
+    switch (sqlType) {
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+            column.type = FieldType::String;
+            if (size > 0 && size <= static_cast<SQLULEN>(std::numeric_limits<int32_t>::max()))
+                column.size = static_cast<int32_t>(size);
+            else
+                plan.widthFromValues = true;
+            break;
+        case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
+            column.type = FieldType::SmallInt;
+            plan.kind = ColumnPlan::Whole;
+            plan.low = -32768;
+            plan.high = 32767;
+            break;
+        case SQL_INTEGER: case SQL_BIGINT:  // a 64-bit count is an Integer while it fits
+            column.type = FieldType::Integer;
+            plan.kind = ColumnPlan::Whole;
+            break;
+        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL:
+            column.type = FieldType::Float;
+            plan.kind = ColumnPlan::Real;
+            break;
+        case SQL_GUID:
+            column.type = FieldType::Guid;
+            column.size = 38;
+            break;
+        default:  // long texts, dates, times and anything else: as text, as wide as its values
+            column.type = FieldType::String;
+            plan.widthFromValues = true;
+    }
+}
+
+[[noreturn]] void OutOfRange(const PacketColumn& column, int64_t value, size_t row) {
+    throw Exception("Column '" + column.name + "' (" + FieldTypeName(column.type) + "): the value " +
+                    std::to_string(value) + " in row " + std::to_string(row + 1) + " is out of its range");
+}
+
+// The statement to send: the one statement of the text, with the limit the FIRST/SKIP rewrite
+// writes for "no limit" in the standard's words.
+std::wstring StatementText(std::string_view sql) {
+    if (sql.empty()) throw Exception("The command text is empty");
+    size_t start = 0;
+    size_t end = FirstStatementEnd(sql);
+    while (end < sql.size() && IsBlankSql(sql.substr(start, end - start))) {  // empty statements before it
+        start = end + 1;
+        end = start + FirstStatementEnd(sql.substr(start));
+    }
+    std::string_view statement = sql.substr(start, end - start);
+    if (IsBlankSql(statement)) throw Exception("The command text holds no SQL statement");
+    if (end < sql.size() && !IsBlankSql(sql.substr(end + 1)))
+        throw Exception("The command text holds more than one SQL statement");
+    if (!IsQueryStatement(statement)) throw Exception(kReadOnlyRefusal);
+    std::string text(statement);
+    const std::string unlimited = "\nLIMIT -1 OFFSET ";
+    size_t at = text.rfind(unlimited);
+    if (at != std::string::npos && text.find_first_not_of("0123456789", at + unlimited.size()) == std::string::npos)
+        text.replace(at, unlimited.size(), "\nLIMIT ALL OFFSET ");
+    return WideFromUtf8(text);
+}
+
+// The connection string with keep-alive probes, unless it sets them itself.
+std::string WithKeepalives(const std::string& connection) {
+    std::string upper = connection;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (upper.find("KEEPALIVE") != std::string::npos) return connection;
+    std::string text = connection;
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text + OdbcDatabase::kKeepalives;
+}
+
+void Utf8Of(const SQLWCHAR* wide, size_t length, std::string& utf8) {
+    if (length == 0) {
+        utf8.clear();
+        return;
+    }
+    const wchar_t* w = reinterpret_cast<const wchar_t*>(wide);
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    utf8.resize(static_cast<size_t>(n));
+    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), utf8.data(), n, nullptr, nullptr);
+}
+
+int32_t Checked(const ColumnPlan& plan, const PacketColumn& column, int64_t value, size_t row) {
+    if (value < plan.low || value > plan.high) OutOfRange(column, value, row);
+    return static_cast<int32_t>(value);
+}
+
+// Reads a text value of the current row into utf8; false for a null.
+bool ReadText(SQLHSTMT stmt, SQLUSMALLINT column, std::vector<SQLWCHAR>& wide, std::string& utf8,
+              const std::function<void()>& fail) {
+    size_t have = 0;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const size_t room = wide.size() - have;
+        SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, wide.data() + have,
+                                  static_cast<SQLLEN>(room * sizeof(SQLWCHAR)), &indicator);
+        if (rc == SQL_NO_DATA) break;
+        if (!Succeeded(rc)) fail();
+        if (indicator == SQL_NULL_DATA) return false;
+        if (rc == SQL_SUCCESS) {
+            have += static_cast<size_t>(indicator) / sizeof(SQLWCHAR);
+            break;
+        }
+        // Cut short: keep what came (less its terminator) and make room for the rest.
+        have += room - 1;
+        size_t rest = indicator == SQL_NO_TOTAL ? wide.size() : static_cast<size_t>(indicator) / sizeof(SQLWCHAR);
+        wide.resize(have + rest + 1);
+    }
+    Utf8Of(wide.data(), have, utf8);
+    return true;
+}
+
+// Row by row, each value asked for on its own: any column, any length.
+size_t FetchRows(SQLHSTMT stmt, std::vector<ColumnPlan>& plans, PacketWriter& writer, size_t limit,
+                 const std::function<void()>& fail) {
+    std::vector<SQLWCHAR> wide(256);
+    std::string utf8;
+    size_t rows = 0;
+    while (rows < limit) {
+        SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA) break;
+        if (!Succeeded(rc)) fail();
+        writer.BeginRow();
+        for (size_t c = 0; c < plans.size(); ++c) {
+            ColumnPlan& plan = plans[c];
+            const SQLUSMALLINT column = static_cast<SQLUSMALLINT>(c + 1);
+            SQLLEN indicator = 0;
+            if (plan.kind == ColumnPlan::Text) {
+                if (!ReadText(stmt, column, wide, utf8, fail)) {
+                    writer.AddNull();
+                    continue;
+                }
+                plan.widest = std::max(plan.widest, utf8.size());
+                writer.AddText(utf8);
+            } else if (plan.kind == ColumnPlan::Real) {
+                double value = 0;
+                if (!Succeeded(SQLGetData(stmt, column, SQL_C_DOUBLE, &value, sizeof value, &indicator))) fail();
+                if (indicator == SQL_NULL_DATA) writer.AddNull();
+                else writer.AddFloat(value);
+            } else {
+                SQLBIGINT value = 0;
+                if (!Succeeded(SQLGetData(stmt, column, SQL_C_SBIGINT, &value, sizeof value, &indicator))) fail();
+                if (indicator == SQL_NULL_DATA) writer.AddNull();
+                else writer.AddInteger(Checked(plan, writer.Columns()[c], value, rows));
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// Texts no longer than this (in characters) are fetched in blocks of rows.
+constexpr SQLULEN kWidestBoundText = 4000;
+constexpr SQLULEN kBlockRows = 256;
+
+bool Bindable(const std::vector<ColumnPlan>& plans, const std::vector<PacketColumn>& columns) {
+    for (size_t c = 0; c < plans.size(); ++c)
+        if (plans[c].kind == ColumnPlan::Text &&
+            (plans[c].widthFromValues || columns[c].size <= 0 || static_cast<SQLULEN>(columns[c].size) > kWidestBoundText))
+            return false;
+    return true;
+}
+
+// A block of rows per fetch into buffers bound by column: one call for many values (each call
+// crosses from the program into the driver, under Wine from Windows code into Unix code). A
+// declared width bounds every text; a UTF-16 buffer of twice the width holds any of them.
+size_t FetchBlocks(SQLHSTMT stmt, const std::vector<ColumnPlan>& plans, const std::vector<PacketColumn>& columns,
+                   PacketWriter& writer, size_t limit, const std::function<void()>& fail) {
+    struct Buffer {
+        std::vector<uint8_t> data;
+        std::vector<SQLLEN> indicators;
+        SQLLEN width = 0;  // bytes per row
+    };
+    std::vector<Buffer> buffers(plans.size());
+    for (size_t c = 0; c < plans.size(); ++c) {
+        Buffer& b = buffers[c];
+        SQLSMALLINT type = SQL_C_SBIGINT;
+        if (plans[c].kind == ColumnPlan::Text) {
+            type = SQL_C_WCHAR;
+            b.width = static_cast<SQLLEN>((2 * static_cast<SQLULEN>(columns[c].size) + 1) * sizeof(SQLWCHAR));
+        } else {
+            if (plans[c].kind == ColumnPlan::Real) type = SQL_C_DOUBLE;
+            b.width = 8;
+        }
+        b.data.resize(static_cast<size_t>(b.width) * kBlockRows);
+        b.indicators.resize(kBlockRows);
+        if (!Succeeded(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c + 1), type, b.data.data(), b.width,
+                                  b.indicators.data())))
+            fail();
+    }
+    SQLULEN fetched = 0;
+    if (!Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+        !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0)) ||
+        !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
+        fail();
+    std::string utf8;
+    size_t rows = 0;
+    while (rows < limit) {
+        SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA) break;
+        if (!Succeeded(rc)) fail();
+        for (SQLULEN r = 0; r < fetched && rows < limit; ++r, ++rows) {
+            writer.BeginRow();
+            for (size_t c = 0; c < plans.size(); ++c) {
+                const Buffer& b = buffers[c];
+                const SQLLEN indicator = b.indicators[r];
+                const uint8_t* value = b.data.data() + static_cast<size_t>(b.width) * r;
+                if (indicator == SQL_NULL_DATA) {
+                    writer.AddNull();
+                } else if (plans[c].kind == ColumnPlan::Text) {
+                    if (indicator < 0 || indicator > b.width - static_cast<SQLLEN>(sizeof(SQLWCHAR)))
+                        throw Exception("Column '" + columns[c].name + "': a value in row " + std::to_string(rows + 1) +
+                                        " is longer than its declared width " + std::to_string(columns[c].size));
+                    Utf8Of(reinterpret_cast<const SQLWCHAR*>(value), static_cast<size_t>(indicator) / sizeof(SQLWCHAR), utf8);
+                    writer.AddText(utf8);
+                } else if (plans[c].kind == ColumnPlan::Real) {
+                    double v;
+                    std::memcpy(&v, value, sizeof v);
+                    writer.AddFloat(v);
+                } else {
+                    int64_t v;
+                    std::memcpy(&v, value, sizeof v);
+                    writer.AddInteger(Checked(plans[c], columns[c], v, rows));
+                }
+            }
+        }
+    }
+    SQLFreeStmt(stmt, SQL_UNBIND);
+    return rows;
+}
+
+}  // namespace
+
+OdbcDatabase::OdbcDatabase(std::string connectionString) : connectionString_(std::move(connectionString)) {}
+
+OdbcDatabase::~OdbcDatabase() {
+    // Waits for a tick that is running: none comes after.
+    if (idleTimer_) ::DeleteTimerQueueTimer(nullptr, idleTimer_, INVALID_HANDLE_VALUE);
+    Disconnect();
+    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+}
+
+void OdbcDatabase::Disconnect() {
+    burstOpen_ = false;
+    if (!dbc_) return;
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    dbc_ = nullptr;
+}
+
+uint64_t OdbcDatabase::ContentVersion() {
+    CriticalSection::Guard hold(connection_);
+    if (!postgres_) return ++snapshot_;
+    // Outside a burst: the number of the snapshot the next request's transaction takes.
+    return burstOpen_ ? snapshot_ : snapshot_ + 1;
+}
+
+void OdbcDatabase::BeginBurst() {
+    if (!postgres_ || burstOpen_) return;
+    // With autocommit off the driver begins the transaction with the next statement; the
+    // session's characteristics make it REPEATABLE READ READ ONLY.
+    ++snapshot_;
+    burstOpen_ = true;
+    if (!idleTimer_)
+        ::CreateTimerQueueTimer(&idleTimer_, nullptr, OnIdleTick, this, kBurstIdleMs / 2, kBurstIdleMs / 2,
+                                WT_EXECUTEDEFAULT);
+}
+
+void OdbcDatabase::EndBurst() {
+    if (burstOpen_ && dbc_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    burstOpen_ = false;
+}
+
+// A snapshot is never held through the clerk's think time (it would keep the database from
+// cleaning up behind the tills): a burst idle for kBurstIdleMs ends. A tick that finds a
+// request running leaves it to a later tick.
+void CALLBACK OdbcDatabase::OnIdleTick(void* context, BOOLEAN) {
+    auto* self = static_cast<OdbcDatabase*>(context);
+    if (!::TryEnterCriticalSection(self->connection_.Native())) return;
+    if (self->burstOpen_ && ::GetTickCount() - self->lastUse_ >= kBurstIdleMs) self->EndBurst();
+    ::LeaveCriticalSection(self->connection_.Native());
+}
+
+Exception OdbcDatabase::CannotConnect(const std::string& reason) const {
+    return Exception("Cannot connect to the database " + MaskPasswords(connectionString_) + ": " + MaskPasswords(reason));
+}
+
+void OdbcDatabase::Connect() {
+    auto fail = [&](SQLSMALLINT type, SQLHANDLE handle) -> Exception {
+        std::string words = Words(Diagnostics(type, handle));
+        Disconnect();
+        return CannotConnect(words);
+    };
+    if (!env_) {
+        SQLHENV env = nullptr;
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            throw CannotConnect("the ODBC driver manager is not available");
+        env_ = env;
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    SQLHDBC dbc = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) throw fail(SQL_HANDLE_ENV, env_);
+    dbc_ = dbc;
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+    std::wstring text = WideFromUtf8(WithKeepalives(connectionString_));
+    SQLWCHAR completed[1024];
+    SQLSMALLINT completedLength = 0;
+    SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, completed,
+                                     static_cast<SQLSMALLINT>(sizeof completed / sizeof *completed),
+                                     &completedLength, SQL_DRIVER_NOPROMPT);
+    SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    SecureZeroMemory(completed, sizeof completed);
+    if (!Succeeded(rc)) throw fail(SQL_HANDLE_DBC, dbc_);
+    // The standard's way first; drivers that take it as a mere hint get their own statement.
+    SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    SQLWCHAR dbms[64] = {};
+    SQLSMALLINT dbmsLength = 0;
+    SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
+    std::wstring name(reinterpret_cast<const wchar_t*>(dbms));
+    readOnlyStatement_.clear();
+    postgres_ = name == L"PostgreSQL";
+    prefixIndexes_.clear();
+    freeTextRan_ = false;
+    if (postgres_) readOnlyStatement_ = L"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
+    try {
+        MakeSessionReadOnly();
+    } catch (const Exception& e) {
+        Disconnect();  // never serves a session that is not read-only
+        throw CannotConnect(e.Message());
+    }
+    if (postgres_) {
+        // Committed by itself above; from here on a burst's requests share one transaction and
+        // so one snapshot, never committed: whatever a free query set in it is rolled back
+        // with it.
+        SQLSetConnectAttrW(dbc_, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ), 0);
+        SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    }
+}
+
+// A free query cannot undo it for long: it is applied again before the request after it. The
+// dialog's own texts are plain SELECTs of fixed shapes that change nothing of the session, so
+// they need no statement of their own before them (a round trip that carries no query).
+void OdbcDatabase::MakeSessionReadOnly() {
+    if (readOnlyStatement_.empty()) return;
+    SQLHSTMT raw = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
+    Statement stmt(raw);
+    Execute(raw, readOnlyStatement_);
+}
+
+// Runs text on statement, which a cancel from another thread can reach meanwhile.
+void OdbcDatabase::Execute(void* statement, std::wstring& text) {
+    SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.Limits().querySeconds)), 0);
+    {
+        CriticalSection::Guard guard(running_);
+        statement_ = statement;
+    }
+    SQLRETURN rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+    {
+        CriticalSection::Guard guard(running_);
+        statement_ = nullptr;
+    }
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
+}
+
+std::string OdbcDatabase::Planned(std::string_view sql) {
+    if (!postgres_) return std::string(sql);
+    std::optional<std::string> planned =
+        PostgresPlanner::Plan(sql, [&](const std::string& table, const std::string& field) { return PrefixIndexOf(table, field); });
+    return planned ? *planned : std::string(sql);
+}
+
+// Whether the field has a btree index that serves byte-order ranges (see PostgresPlanner): the
+// catalogue is asked once per field and connection. The names are bare identifiers of the
+// dialog's text (no quote or backslash in them), folded as PostgreSQL folds unquoted names.
+PostgresPrefixIndex OdbcDatabase::PrefixIndexOf(const std::string& table, const std::string& field) {
+    const auto key = std::make_pair(table, field);
+    auto found = prefixIndexes_.find(key);
+    if (found != prefixIndexes_.end()) return found->second;
+    static const char kIsC[] = " IN ('C', 'POSIX')";
+    const std::string collationIsC =
+        "(SELECT CASE WHEN k.collname = 'default' THEN (SELECT datcollate FROM pg_database WHERE datname = "
+        "current_database()) ELSE k.collcollate END FROM pg_collation k WHERE k.oid = %COLL%)" + std::string(kIsC);
+    auto isC = [&](const std::string& oid) {
+        std::string text = collationIsC;
+        text.replace(text.find("%COLL%"), 6, oid);
+        return text;
+    };
+    auto btreeIndex = [&](const std::string& condition) {
+        return "EXISTS (SELECT 1 FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_am am ON am.oid = "
+               "ic.relam JOIN pg_opclass oc ON oc.oid = i.indclass[0] WHERE i.indrelid = c.oid AND i.indkey[0] = a.attnum "
+               "AND i.indpred IS NULL AND am.amname = 'btree' AND " + condition + ")";
+    };
+    const std::string sql =
+        "SELECT (a.atttypid IN ('text'::regtype, 'varchar'::regtype))::int, "
+        "coalesce((SELECT collisdeterministic FROM pg_collation WHERE oid = a.attcollation), true)::int, " +
+        btreeIndex("oc.opcname IN ('text_pattern_ops', 'varchar_pattern_ops')") + "::int, " +
+        btreeIndex("oc.opcname IN ('text_ops', 'varchar_ops') AND " + isC("i.indcollation[0]")) + "::int, " +
+        "coalesce(" + isC("a.attcollation") + ", false)::int "
+        "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND NOT a.attisdropped AND a.attnum > 0 "
+        "WHERE c.oid = to_regclass(" + StringLiteral(table) + ") AND a.attname = lower(" + StringLiteral(field) + ")";
+    PostgresPrefixIndex index;
+    if (std::optional<std::vector<std::string>> row = FirstRow(sql); row && row->size() == 5) {
+        const auto yes = [&](size_t i) { return (*row)[i] == "1"; };
+        const bool usable = yes(0) && yes(1);  // text or varchar, deterministic collation
+        if (usable && yes(3) && yes(4)) index.kind = PostgresPrefixIndex::Kind::CollationC;
+        else if (usable && yes(2)) index.kind = PostgresPrefixIndex::Kind::PatternOperators;
+    }
+    prefixIndexes_[key] = index;
+    return index;
+}
+
+std::optional<std::vector<std::string>> OdbcDatabase::FirstRow(const std::string& sql) {
+    SQLHSTMT raw = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) return std::nullopt;
+    Statement stmt(raw);
+    std::wstring text = WideFromUtf8(sql);
+    try {
+        Execute(raw, text);
+    } catch (const Exception&) {
+        return std::nullopt;  // no plan then: the text runs as written
+    }
+    SQLSMALLINT count = 0;
+    if (!Succeeded(SQLNumResultCols(raw, &count)) || count <= 0 || !Succeeded(SQLFetch(raw))) return std::nullopt;
+    std::vector<std::string> row;
+    std::vector<SQLWCHAR> wide(64);
+    std::string utf8;
+    struct Unreadable {};
+    try {
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+            if (!ReadText(raw, c, wide, utf8, [] { throw Unreadable{}; })) utf8.clear();
+            row.push_back(utf8);
+        }
+    } catch (const Unreadable&) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+void OdbcDatabase::SetLimits(const RequestLimits& limits) { limit_.SetLimits(limits); }
+
+void OdbcDatabase::Cancel() { Stop(RequestLimit::Stop::Cancelled); }
+
+void OdbcDatabase::Expire() { Stop(RequestLimit::Stop::TimedOut); }
+
+void OdbcDatabase::Stop(RequestLimit::Stop why) {
+    limit_.Request(why);
+    CriticalSection::Guard guard(running_);
+    if (statement_) SQLCancel(statement_);
+}
+
+void OdbcDatabase::Fail(short handleType, void* handle) {
+    std::vector<Diagnostic> diagnostics = Diagnostics(handleType, handle);
+    std::string words = Words(diagnostics);
+    // A connection that broke is made again next time: class 08 (connection exception), class 57
+    // (operator intervention: the database shut down or ended the session), or the driver says
+    // it is dead.
+    // A statement cancelled (57014: by its timeout or by a cancel) leaves the session as it was.
+    bool broken = false;
+    bool cancelled = false;
+    for (const Diagnostic& d : diagnostics) {
+        const bool ended = d.state == "57014" || d.state == "HY008";
+        cancelled = cancelled || ended;
+        broken = broken || d.state.compare(0, 2, "08") == 0 || (d.state.compare(0, 2, "57") == 0 && !ended);
+    }
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (dbc_ && Succeeded(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+        broken = true;
+    if (broken) Disconnect();
+    else EndBurst();  // a failed statement aborts the transaction: the next request begins another
+    if (cancelled && limit_.Stopped() == RequestLimit::Stop::None) limit_.Request(RequestLimit::Stop::TimedOut);
+    if (cancelled) throw limit_.Failure();
+    throw Exception(MaskPasswords(words));
+}
+
+QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
+    limit_.Begin();
+    StatementText(sql);  // refused before anything is sent
+    CriticalSection::Guard hold(connection_);
+    struct Used {
+        DWORD& at;
+        ~Used() { at = ::GetTickCount(); }
+    } used{lastUse_};
+    if (!dbc_) Connect();
+    else if (freeTextRan_) MakeSessionReadOnly();
+    BeginBurst();
+    freeTextRan_ = false;
+    const bool dialogText = PostgresPlanner::IsDialogText(sql);
+    const std::string planned = Planned(sql);
+    freeTextRan_ = !dialogText;
+
+    SQLHSTMT raw = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
+    Statement stmt(raw);
+    if (maxRows > 0) SQLSetStmtAttrW(raw, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows), 0);
+    std::wstring text = StatementText(planned);
+    Execute(raw, text);
+    SQLSMALLINT count = 0;
+    if (!Succeeded(SQLNumResultCols(raw, &count))) Fail(SQL_HANDLE_STMT, raw);
+    if (count <= 0) throw Exception(kReadOnlyRefusal);
+
+    std::vector<PacketColumn> columns(static_cast<size_t>(count));
+    std::vector<ColumnPlan> plans(static_cast<size_t>(count));
+    std::vector<std::string> reported;
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        if (!Succeeded(SQLDescribeColW(raw, i, name, static_cast<SQLSMALLINT>(sizeof name / sizeof *name), &nameLength,
+                                       &sqlType, &size, &digits, &nullable)))
+            Fail(SQL_HANDLE_STMT, raw);
+        PacketColumn& c = columns[i - 1u];
+        reported.push_back(Utf8FromWide(reinterpret_cast<const wchar_t*>(name)));
+        PlanFromDescription(sqlType, size, c, plans[i - 1u]);
+        c.required = nullable == SQL_NO_NULLS;
+    }
+    std::vector<std::string> names = ColumnNamesAsWritten(sql, reported);
+    for (size_t i = 0; i < columns.size(); ++i) columns[i].name = names[i];
+
+    PacketWriter writer(columns);
+    const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
+    const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
+    const size_t rows = Bindable(plans, columns) ? FetchBlocks(raw, plans, columns, writer, limit, fail)
+                                                 : FetchRows(raw, plans, writer, limit, fail);
+    // Widths known only now: the longest value, at least 1.
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (!plans[i].widthFromValues) continue;
+        PacketColumn c = writer.Columns()[i];
+        c.size = static_cast<int32_t>(std::max<size_t>(1, std::min<size_t>(plans[i].widest, std::numeric_limits<int32_t>::max())));
+        writer.SetColumn(i, std::move(c));
+    }
+    QueryResult result;
+    result.rows = static_cast<long>(rows);
+    writer.FinishInto(memory(writer.EncodedSize()));
+    return result;
+}

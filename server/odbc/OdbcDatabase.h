@@ -1,0 +1,91 @@
+#pragma once
+// The reference server's second backend: any database with an ODBC driver, reached through the
+// system's ODBC layer (odbc32; under Wine it hands on to the Linux driver manager). It answers
+// the same requests as the embedded SQLite file, with the same packet and the same rules.
+//
+// One connection per object, made at the first Run and made again by the next Run after it
+// broke. Every session is read-only on the database's side. No request waits longer than the
+// timeouts below for the database.
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/CriticalSection.h"
+#include "platform/Exception.h"
+
+#include "server/odbc/PostgresPlanner.h"
+#include "server/request/QueryBackend.h"
+
+class OdbcDatabase final : public QueryBackend {
+public:
+    static constexpr unsigned long kLoginTimeoutSeconds = 10;
+    // Keep-alive probes a connection string that sets none gets: a peer gone without a word is
+    // noticed within about a minute (psqlODBC's keys; other drivers ignore keys they do not know).
+    static constexpr const char* kKeepalives = "KeepaliveTime=30;KeepaliveInterval=10";
+
+    // connectionString: UTF-8, DSN-less ("Driver={...};Server=...") or "DSN=...". It may hold a
+    // password; no message of this class shows it.
+    explicit OdbcDatabase(std::string connectionString);
+    ~OdbcDatabase() override;
+    OdbcDatabase(const OdbcDatabase&) = delete;
+    OdbcDatabase& operator=(const OdbcDatabase&) = delete;
+
+    // A connection that cannot be made throws "Cannot connect to the database CONNECTION:
+    // REASON" (the connection string and the driver's words with the password masked); an SQL
+    // error throws the driver's words.
+    QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) override;
+
+    // PostgreSQL: the requests of one burst (a start-up, one action of the clerk's) run in one
+    // REPEATABLE READ READ ONLY transaction, one snapshot of the data, which ends once no
+    // request came for kBurstIdleMs: within it the number stays, so a byte-identical text asked
+    // again is answered from its kept result, exactly. Any other database: another session's
+    // commit is invisible from here, so every call is a new number and no request is answered
+    // from an earlier result.
+    static constexpr unsigned kBurstIdleMs = 200;
+    uint64_t ContentVersion() override;
+
+    // Each statement runs under the request's QueryTimeout, which the database enforces
+    // (SQL_ATTR_QUERY_TIMEOUT); Cancel and Expire cancel the running statement (SQLCancel).
+    void SetLimits(const RequestLimits& limits) override;
+    void Cancel() override;
+    void Expire() override;
+
+private:
+    // Begins the burst's transaction where none is open (under connection_).
+    void BeginBurst();
+    // Ends the burst's transaction: nothing of it is kept (under connection_).
+    void EndBurst();
+    static void CALLBACK OnIdleTick(void* self, BOOLEAN);
+    // The text to send for sql: the PostgreSQL plan of one of the dialog's texts, or sql itself.
+    std::string Planned(std::string_view sql);
+    PostgresPrefixIndex PrefixIndexOf(const std::string& table, const std::string& field);
+    // The first row of one of the server's own queries, each value as text (null: empty).
+    std::optional<std::vector<std::string>> FirstRow(const std::string& sql);
+    void Stop(RequestLimit::Stop why);
+    void Execute(void* statement, std::wstring& text);
+    void Connect();
+    void Disconnect();
+    void MakeSessionReadOnly();
+    [[noreturn]] void Fail(short handleType, void* handle);
+    Exception CannotConnect(const std::string& reason) const;
+
+    std::string connectionString_;
+    void* env_ = nullptr;  // SQLHENV
+    void* dbc_ = nullptr;  // SQLHDBC, null while not connected
+    std::wstring readOnlyStatement_;  // run at connect and after a free text, when the database has one
+    bool freeTextRan_ = false;        // a text not of the dialog's shapes ran since readOnlyStatement_
+    bool postgres_ = false;
+    std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
+    RequestLimit limit_;
+    CriticalSection connection_;     // held by Run and by the idle tick that ends a burst
+    HANDLE idleTimer_ = nullptr;     // ticks while the connection serves PostgreSQL
+    bool burstOpen_ = false;
+    uint64_t snapshot_ = 0;          // the number of the burst's snapshot
+    DWORD lastUse_ = 0;              // when the last request ended (GetTickCount)
+    CriticalSection running_;        // guards statement_ against a cancel from another thread
+    void* statement_ = nullptr;      // SQLHSTMT executing now, or null
+};

@@ -1,0 +1,88 @@
+#include "server/odbc/PostgresPlanner.h"
+
+#include <cstdint>
+
+#include "protocol/DialogTexts.h"
+
+namespace {
+
+using DialogTexts::GroupEnding;
+using DialogTexts::GroupText;
+using DialogTexts::MemberText;
+using Kind = PostgresPrefixIndex::Kind;
+
+// The operators of a byte-order range for the index kind.
+struct RangeOperators {
+    const char* atLeast;
+    const char* above;
+    const char* below;
+    std::string orderBy;  // how the index orders the field
+};
+
+RangeOperators OperatorsFor(Kind kind, const std::string& field) {
+    if (kind == Kind::PatternOperators) return {" ~>=~ ", " ~>~ ", " ~<~ ", field + " USING ~<~"};
+    return {" >= ", " > ", " < ", field};
+}
+
+// The code points of well-formed UTF-8, or nothing.
+std::optional<std::u32string> CodePoints(std::string_view text) {
+    std::u32string points;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            point = (point << 6) | (next & 0x3F);
+        }
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+// The SQL of the least text above every text that starts with key (its last character raised,
+// past the surrogates), or nothing when there is none. key has no quote or backslash to escape
+// but the doubled quotes its literal already holds.
+std::optional<std::string> SuccessorSql(const std::string& keySql, char32_t last) {
+    if (last >= 0x10FFFF) return std::nullopt;
+    const char32_t raised = last == 0xD7FF ? 0xE000 : last + 1;
+    // In parentheses: the pattern operators bind as tightly as ||.
+    return "(left(" + keySql + ", -1) || chr(" + std::to_string(static_cast<uint32_t>(raised)) + "))";
+}
+
+std::optional<std::string> MemberPlan(const MemberText& m, const PostgresPrefixIndex& index) {
+    if (m.length < 1 || m.key.find('\\') != std::string::npos) return std::nullopt;
+    std::optional<std::u32string> points = CodePoints(m.key);
+    if (!points || points->find(U'\0') != std::u32string::npos) return std::nullopt;
+    const RangeOperators ops = OperatorsFor(index.kind, m.field);
+    const std::string head = "SELECT * FROM " + m.table + " WHERE ";
+    const std::string tail = " ORDER BY " + m.field;
+    if (static_cast<long>(points->size()) > m.length) return std::nullopt;  // matches nothing: as written
+    // Only the value itself is cut to a key shorter than n.
+    if (static_cast<long>(points->size()) < m.length) return head + m.field + " = " + m.keySql + tail;
+    std::optional<std::string> successor = SuccessorSql(m.keySql, points->back());
+    if (!successor) return std::nullopt;
+    return head + m.field + ops.atLeast + m.keySql + " AND " + m.field + ops.below + *successor + " AND SUBSTR(" +
+           m.field + ",1," + m.lengthText + ")=" + m.keySql + tail;
+}
+
+}  // namespace
+
+bool PostgresPlanner::IsDialogText(std::string_view sql) {
+    return DialogTexts::ReadMemberText(sql).has_value() || DialogTexts::ReadGroupText(sql).has_value();
+}
+
+std::optional<std::string> PostgresPlanner::Plan(std::string_view sql, const LookUp& lookUp) {
+    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
+    if (std::optional<MemberText> m = DialogTexts::ReadMemberText(sql)) {
+        const PostgresPrefixIndex index = lookUp(m->table, m->field);
+        if (index.kind == Kind::None) return std::nullopt;
+        return MemberPlan(*m, index);
+    }
+    std::optional<GroupText> g = DialogTexts::ReadGroupText(sql);
+    if (g && g->ending == GroupEnding::None) return std::string(sql) + " ORDER BY 1";
+    return std::nullopt;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the reference server asks of a database: run one SQL text and encode its result as one
+// data packet. The embedded SQLite file (ProductDatabase) and any database reached through
+// ODBC (OdbcDatabase) answer it; paths, SQL and messages are UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/request/RequestLimit.h"
+
+// A result read beside the one asked for: that of the text the client is expected to ask for
+// next, of the same state of the data, to be kept for that request.
+struct FollowingResult {
+    std::string text;  // as the client sends it
+    long count = -1;   // the rows it asks for
+    std::vector<uint8_t> packet;
+    long rows = 0;
+};
+
+struct QueryResult {
+    std::vector<uint8_t> packet;  // filled by the Run that returns bytes
+    long rows = 0;
+    std::optional<FollowingResult> following;
+};
+
+// Gives the memory the packet is written into: size bytes, valid until Run returns.
+using PacketMemory = std::function<uint8_t*(size_t size)>;
+
+class QueryBackend {
+public:
+    virtual ~QueryBackend() = default;
+
+    // Runs sql (FIRST/SKIP already rewritten) and writes at most maxRows rows (all when
+    // negative; none, but the columns, when 0) straight into memory of the caller's. A refused
+    // text throws Exception with the database's own words.
+    virtual QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) = 0;
+
+    // A number that changes whenever the rows a text returns may have changed since it was last
+    // read. Two requests that see the same number may share a result.
+    virtual uint64_t ContentVersion() = 0;
+
+    // What the database holds now as every connection to it sees it, in a form two connections
+    // can compare (the same text for the same content), or empty when the backend cannot tell
+    // or this connection's own statements changed what its texts return. Results with the same
+    // shared version may be shared between connections.
+    virtual std::string SharedVersion() { return {}; }
+
+    // The bounds of every request from now on.
+    virtual void SetLimits(const RequestLimits& limits) = 0;
+    // Stop the request running now, from another thread: it fails with the limit's message,
+    // cancelled (the clerk asked) or expired (the waiting caller found it past its time).
+    virtual void Cancel() = 0;
+    virtual void Expire() = 0;
+};
