@@ -121,8 +121,10 @@ void PlanFromDescription(SQLSMALLINT sqlType, SQLULEN size, PacketColumn& column
                     std::to_string(value) + " in row " + std::to_string(row + 1) + " is out of its range");
 }
 
-// The statement to send: the one statement of the text, with the limit the FIRST/SKIP rewrite
-// writes for "no limit" in the standard's words.
+// "No limit" in the standard's words, for a window of rows that skips but sets no FIRST.
+constexpr const char* kAllRows = "ALL";
+
+// The statement to send: the one statement of the text.
 std::wstring StatementText(std::string_view sql) {
     if (sql.empty()) throw Exception("The command text is empty");
     size_t start = 0;
@@ -136,12 +138,7 @@ std::wstring StatementText(std::string_view sql) {
     if (end < sql.size() && !IsBlankSql(sql.substr(end + 1)))
         throw Exception("The command text holds more than one SQL statement");
     if (!IsQueryStatement(statement)) throw Exception(kReadOnlyRefusal);
-    std::string text(statement);
-    const std::string unlimited = "\nLIMIT -1 OFFSET ";
-    size_t at = text.rfind(unlimited);
-    if (at != std::string::npos && text.find_first_not_of("0123456789", at + unlimited.size()) == std::string::npos)
-        text.replace(at, unlimited.size(), "\nLIMIT ALL OFFSET ");
-    return WideFromUtf8(text);
+    return WideFromUtf8(statement);
 }
 
 // The connection string with keep-alive probes, unless it sets them itself.
@@ -450,11 +447,12 @@ void OdbcDatabase::Execute(void* statement, std::wstring& text) {
     if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
 }
 
-std::string OdbcDatabase::Planned(std::string_view sql) {
-    if (!postgres_) return std::string(sql);
+std::string OdbcDatabase::Planned(const RequestPlan& plan) {
+    std::string statement = plan.Statement(kAllRows);
+    if (!postgres_) return statement;
     std::optional<std::string> planned =
-        PostgresPlanner::Plan(sql, [&](const std::string& table, const std::string& field) { return PrefixIndexOf(table, field); });
-    return planned ? *planned : std::string(sql);
+        PostgresPlanner::Plan(plan, [&](const std::string& table, const std::string& field) { return PrefixIndexOf(table, field); });
+    return planned ? *planned : statement;
 }
 
 // Whether the field has a btree index that serves byte-order ranges (see PostgresPlanner): the
@@ -560,8 +558,10 @@ void OdbcDatabase::Fail(short handleType, void* handle) {
     throw Exception(MaskPasswords(words));
 }
 
-QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
+QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memory) {
     limit_.Begin();
+    const std::string sql = plan.Statement(kAllRows);
+    const long maxRows = plan.count;
     StatementText(sql);  // refused before anything is sent
     CriticalSection::Guard hold(connection_);
     struct Used {
@@ -572,8 +572,8 @@ QueryResult OdbcDatabase::Run(std::string_view sql, long maxRows, const PacketMe
     else if (freeTextRan_) MakeSessionReadOnly();
     BeginBurst();
     freeTextRan_ = false;
-    const bool dialogText = PostgresPlanner::IsDialogText(sql);
-    const std::string planned = Planned(sql);
+    const bool dialogText = plan.IsDialogText();
+    const std::string planned = Planned(plan);
     freeTextRan_ = !dialogText;
 
     SQLHSTMT raw = nullptr;

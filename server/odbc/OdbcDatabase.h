@@ -37,7 +37,7 @@ public:
     // A connection that cannot be made throws "Cannot connect to the database CONNECTION:
     // REASON" (the connection string and the driver's words with the password masked); an SQL
     // error throws the driver's words.
-    QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) override;
+    QueryResult Run(const RequestPlan& plan, const PacketMemory& memory) override;
 
     // PostgreSQL: the requests of one burst (a start-up, one action of the clerk's) run in one
     // REPEATABLE READ READ ONLY transaction, one snapshot of the data, which ends once no
@@ -60,8 +60,9 @@ private:
     // Ends the burst's transaction: nothing of it is kept (under connection_).
     void EndBurst();
     static void CALLBACK OnIdleTick(void* self, BOOLEAN);
-    // The text to send for sql: the PostgreSQL plan of one of the dialog's texts, or sql itself.
-    std::string Planned(std::string_view sql);
+    // The text to send for the plan: the PostgreSQL plan of one of the dialog's texts, or the
+    // plan's statement (FIRST/SKIP in the standard's words).
+    std::string Planned(const RequestPlan& plan);
     PostgresPrefixIndex PrefixIndexOf(const std::string& table, const std::string& field);
     // The first row of one of the server's own queries, each value as text (null: empty).
     std::optional<std::vector<std::string>> FirstRow(const std::string& sql);

@@ -71,18 +71,12 @@ std::optional<std::string> MemberPlan(const MemberText& m, const PostgresPrefixI
 
 }  // namespace
 
-bool PostgresPlanner::IsDialogText(std::string_view sql) {
-    return DialogTexts::ReadMemberText(sql).has_value() || DialogTexts::ReadGroupText(sql).has_value();
-}
-
-std::optional<std::string> PostgresPlanner::Plan(std::string_view sql, const LookUp& lookUp) {
-    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
-    if (std::optional<MemberText> m = DialogTexts::ReadMemberText(sql)) {
-        const PostgresPrefixIndex index = lookUp(m->table, m->field);
+std::optional<std::string> PostgresPlanner::Plan(const RequestPlan& plan, const LookUp& lookUp) {
+    if (plan.kind == RequestPlan::Kind::Members) {
+        const PostgresPrefixIndex index = lookUp(plan.members.table, plan.members.field);
         if (index.kind == Kind::None) return std::nullopt;
-        return MemberPlan(*m, index);
+        return MemberPlan(plan.members, index);
     }
-    std::optional<GroupText> g = DialogTexts::ReadGroupText(sql);
-    if (g && g->ending == GroupEnding::None) return std::string(sql) + " ORDER BY 1";
+    if (plan.kind == RequestPlan::Kind::GroupList && plan.group.ending == GroupEnding::None) return plan.text + " ORDER BY 1";
     return std::nullopt;
 }

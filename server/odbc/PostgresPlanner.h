@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/request/RequestPlan.h"
+
 struct PostgresPrefixIndex {
     enum class Kind { None, PatternOperators, CollationC } kind = Kind::None;
 };
@@ -37,11 +39,7 @@ public:
     // What the catalogue says of a table's field, as written in the text (unquoted: folded).
     using LookUp = std::function<PostgresPrefixIndex(const std::string& table, const std::string& field)>;
 
-    // The text to send for sql (FIRST/SKIP already rewritten): the planned member text, or the
-    // group text as written with ORDER BY 1, or nothing (send it as written).
-    static std::optional<std::string> Plan(std::string_view sql, const LookUp& lookUp);
-
-    // True when sql is one of the dialog's prefix texts: a plain SELECT by construction, which
-    // can change nothing of the session.
-    static bool IsDialogText(std::string_view sql);
+    // The text to send for the plan: the planned member text, or the group text as written with
+    // ORDER BY 1, or nothing (send its statement as written).
+    static std::optional<std::string> Plan(const RequestPlan& plan, const LookUp& lookUp);
 };

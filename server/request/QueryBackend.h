@@ -1,6 +1,6 @@
 #pragma once
-// What the reference server asks of a database: run one SQL text and encode its result as one
-// data packet. The embedded SQLite file (ProductDatabase) and any database reached through
+// What the reference server asks of a database: execute one request's plan and encode its
+// result as one data packet. The embedded SQLite file (ProductDatabase) and any database reached through
 // ODBC (OdbcDatabase) answer it; paths, SQL and messages are UTF-8.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/DialogTexts.h"
 #include "server/request/RequestLimit.h"
+#include "server/request/RequestPlan.h"
 
 // A result read beside the one asked for: that of the text the client is expected to ask for
 // next, of the same state of the data, to be kept for that request.
@@ -34,10 +36,14 @@ class QueryBackend {
 public:
     virtual ~QueryBackend() = default;
 
-    // Runs sql (FIRST/SKIP already rewritten) and writes at most maxRows rows (all when
-    // negative; none, but the columns, when 0) straight into memory of the caller's. A refused
-    // text throws Exception with the database's own words.
-    virtual QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) = 0;
+    // Executes plan and writes at most plan.count rows (all when negative; none, but the
+    // columns, when 0) straight into memory of the caller's. A refused text throws Exception
+    // with the database's own words.
+    virtual QueryResult Run(const RequestPlan& plan, const PacketMemory& memory) = 0;
+
+    // The words of the database's SQL that name no table or field (a plan of a dialog's text is
+    // recognised with them); null: no word is one.
+    virtual DialogTexts::IsKeyword Keywords() const { return nullptr; }
 
     // A number that changes whenever the rows a text returns may have changed since it was last
     // read. Two requests that see the same number may share a result.

@@ -10,7 +10,7 @@
 #include "server/odbc/OdbcDatabase.h"
 #include "server/sqlite/ProductDatabase.h"
 #include "server/request/SharedResults.h"
-#include "server/sql/SqlText.h"
+#include "server/request/RequestPlan.h"
 
 namespace {
 
@@ -43,9 +43,10 @@ RequestPipeline::~RequestPipeline() = default;
 void RequestPipeline::Serve(const std::string& text, long count, ByteArray& packet, long& rows) {
     const ResultView view = CurrentView();
     if (AnswerFromKept(view, text, count, packet, rows)) return;
-    const std::string sql = RewriteFirstSkip(text);
-    // The packet is written straight into the SAFEARRAY the client receives.
-    QueryResult result = Database().Run(sql, count < 0 ? -1 : count, [&](size_t size) { return packet.Create(size); });
+    // What the text asks, recognised once; the backend executes it, writing the packet straight
+    // into the SAFEARRAY the client receives.
+    const RequestPlan plan = RequestPlan::Of(text, count < 0 ? -1 : count, Database().Keywords());
+    QueryResult result = Database().Run(plan, [&](size_t size) { return packet.Create(size); });
     rows = result.rows;
     // A result is kept only for a view nothing changed while it was read; so is one read beside
     // it (of the same state of the data), for the request it is expected to come next.

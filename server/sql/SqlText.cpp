@@ -144,48 +144,59 @@ size_t InsertionPoint(std::string_view rest, const StatementExtent& extent) {
 
 }  // namespace
 
-std::string RewriteFirstSkip(std::string_view sql) {
+std::optional<RowWindow> ReadRowWindow(std::string_view sql) {
     Scanner scan(sql);
     scan.SkipSpace();
-    if (!scan.Keyword("SELECT")) return std::string(sql);
+    if (!scan.Keyword("SELECT")) return std::nullopt;
     size_t afterSelect = scan.Position();
-    std::string first, skip;
-    if (!scan.SkipSpace()) return std::string(sql);
+    RowWindow window;
+    if (!scan.SkipSpace()) return std::nullopt;
     size_t mark = scan.Position();
     if (scan.Keyword("FIRST")) {
-        if (!scan.SkipSpace() || !scan.Number(first)) return std::string(sql);
+        if (!scan.SkipSpace() || !scan.Number(window.first)) return std::nullopt;
         scan.SkipSpace();
         mark = scan.Position();
     }
     if (scan.Keyword("SKIP")) {
-        if (scan.SkipSpace() && scan.Number(skip)) {
+        if (scan.SkipSpace() && scan.Number(window.skip)) {
             scan.SkipSpace();
         } else {
-            if (first.empty()) return std::string(sql);
+            if (window.first.empty()) return std::nullopt;
             scan.Rewind(mark);  // "SKIP" was something else: FIRST alone
-            skip.clear();
+            window.skip.clear();
         }
     }
-    if (first.empty() && skip.empty()) return std::string(sql);
-    size_t restStart = first.empty() || !skip.empty() ? scan.Position() : mark;
+    if (window.first.empty() && window.skip.empty()) return std::nullopt;
+    size_t restStart = window.first.empty() || !window.skip.empty() ? scan.Position() : mark;
     std::string_view rest = sql.substr(restStart);
     StatementExtent extent = MeasureStatement(rest);
     // A literal left open swallows anything put after it: such a text goes to the database as
     // it is, which refuses it.
-    if (extent.openLiteral) return std::string(sql);
+    if (extent.openLiteral) return std::nullopt;
     size_t at = InsertionPoint(rest, extent);
-    std::string out(sql.substr(0, afterSelect));
-    out += ' ';
-    out.append(rest.substr(0, at));
+    window.statement.assign(sql.substr(0, afterSelect));
+    window.statement += ' ';
+    window.statement.append(rest.substr(0, at));
+    window.after.assign(rest.substr(at));
+    return window;
+}
+
+std::string WriteRowWindow(const RowWindow& window, std::string_view allRows) {
+    std::string out = window.statement;
     // A new line, so that a "--" comment before the limit ends there.
     out += "\nLIMIT ";
-    out += first.empty() ? "-1" : first;
-    if (!skip.empty()) {
+    if (window.first.empty()) out += allRows;
+    else out += window.first;
+    if (!window.skip.empty()) {
         out += " OFFSET ";
-        out += skip;
+        out += window.skip;
     }
-    out.append(rest.substr(at));
-    return out;
+    return out + window.after;
+}
+
+std::string RewriteFirstSkip(std::string_view sql) {
+    std::optional<RowWindow> window = ReadRowWindow(sql);
+    return window ? WriteRowWindow(*window, "-1") : std::string(sql);
 }
 
 bool IsBlankSql(std::string_view sql) {

@@ -28,12 +28,6 @@ using DialogTexts::MemberText;
 using DialogTexts::kLongestPrefix;
 using PrefixIndex = DialogQueryPlanner::PrefixIndex;
 
-bool IsSqliteKeyword(std::string_view word) { return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0; }
-
-// The dialog's texts as SQLite reads them.
-std::optional<MemberText> ReadMemberText(std::string_view sql) { return DialogTexts::ReadMemberText(sql, IsSqliteKeyword); }
-std::optional<GroupText> ReadGroupText(std::string_view sql) { return DialogTexts::ReadGroupText(sql, IsSqliteKeyword); }
-
 std::string MemberFilter(const MemberText& m) { return "SUBSTR(" + m.field + ",1," + m.lengthText + ")=" + m.keySql; }
 
 // Characters as SQLite's SUBSTR counts them: a lead byte and the continuation bytes after it.
@@ -221,21 +215,18 @@ void DialogQueryPlanner::SchemaMayVary() {
     indexes_.clear();
 }
 
-bool DialogQueryPlanner::IsPrefixText(std::string_view sql) {
-    return sql.find('\0') == std::string_view::npos && (ReadMemberText(sql) || ReadGroupText(sql));
+bool DialogQueryPlanner::IsKeyword(std::string_view word) {
+    return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0;
 }
 
-std::optional<DialogQueryPlanner::MemberRange> DialogQueryPlanner::MemberRangeOf(std::string_view sql) const {
-    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
-    std::optional<MemberText> m = ReadMemberText(sql);
-    if (!m || m->length < 1 || m->length > kLongestPrefix || Utf8Characters(m->key) != m->length ||
-        !IndexFor(m->table, m->field))
+std::optional<DialogQueryPlanner::MemberRange> DialogQueryPlanner::MemberRangeOf(const MemberText& m) const {
+    if (m.length < 1 || m.length > kLongestPrefix || Utf8Characters(m.key) != m.length || !IndexFor(m.table, m.field))
         return std::nullopt;
-    return MemberRange{m->table, m->field, MemberCondition(*m), MemberFilter(*m)};
+    return MemberRange{m.table, m.field, MemberCondition(m), MemberFilter(m)};
 }
 
-std::optional<std::string> DialogQueryPlanner::FirstMemberText(std::string_view sql) const {
-    std::optional<GroupScan> g = GroupScanOf(sql);
+std::optional<RequestPlan> DialogQueryPlanner::FirstMembers(const GroupText& group) const {
+    std::optional<GroupScan> g = GroupScanOf(group);
     if (!g) return std::nullopt;
     // The least value in the index's order: null first, then texts, then blobs.
     sqlite3_stmt* raw = nullptr;
@@ -246,36 +237,32 @@ std::optional<std::string> DialogQueryPlanner::FirstMemberText(std::string_view 
     Statement least(raw);
     if (sqlite3_step(least.get()) != SQLITE_ROW || Text(least.get(), 0) != "text") return std::nullopt;
     const char* key = reinterpret_cast<const char*>(sqlite3_column_text(least.get(), 1));
-    const std::string_view value(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(least.get(), 1)));
     // As the dialog writes it: the table, the field and the length as the group text has them.
-    return "SELECT * FROM " + g->table + " WHERE SUBSTR(" + g->field + ",1," + g->lengthText + ")=" +
-           StringLiteral(value) + " ORDER BY " + g->field;
+    return RequestPlan::MembersOf(group, std::string(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(least.get(), 1))));
 }
 
-std::optional<std::string> DialogQueryPlanner::Plan(std::string_view sql) const {
-    // SQLite ends a text at a NUL; a text holding one is left to it.
-    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
-    if (std::optional<MemberText> m = ReadMemberText(sql)) {
-        if (m->length >= 1 && m->length <= kLongestPrefix && Utf8Characters(m->key) <= m->length &&
-            IndexFor(m->table, m->field))
-            return MemberRangeText(*m);
+std::optional<std::string> DialogQueryPlanner::Plan(const RequestPlan& plan) const {
+    if (plan.kind == RequestPlan::Kind::Members) {
+        const MemberText& m = plan.members;
+        if (m.length >= 1 && m.length <= kLongestPrefix && Utf8Characters(m.key) <= m.length &&
+            IndexFor(m.table, m.field))
+            return MemberRangeText(m);
         return std::nullopt;
     }
-    if (std::optional<GroupText> g = ReadGroupText(sql)) {
-        if (g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
-        std::optional<PrefixIndex> index = IndexFor(g->table, g->field);
-        if (index && GroupsAreLarge(db_, *g, *index, minRowsPerGroup_)) return GroupSkipScan(*g, *index);
+    if (plan.kind == RequestPlan::Kind::GroupList) {
+        const GroupText& g = plan.group;
+        if (g.length < 1 || g.length > kLongestPrefix) return std::nullopt;
+        std::optional<PrefixIndex> index = IndexFor(g.table, g.field);
+        if (index && GroupsAreLarge(db_, g, *index, minRowsPerGroup_)) return GroupSkipScan(g, *index);
     }
     return std::nullopt;
 }
 
-std::optional<DialogQueryPlanner::GroupScan> DialogQueryPlanner::GroupScanOf(std::string_view sql) const {
-    if (sql.find('\0') != std::string_view::npos) return std::nullopt;
-    std::optional<GroupText> g = ReadGroupText(sql);
-    if (!g || g->length < 1 || g->length > kLongestPrefix) return std::nullopt;
-    std::optional<PrefixIndex> index = IndexFor(g->table, g->field);
+std::optional<DialogQueryPlanner::GroupScan> DialogQueryPlanner::GroupScanOf(const GroupText& g) const {
+    if (g.length < 1 || g.length > kLongestPrefix) return std::nullopt;
+    std::optional<PrefixIndex> index = IndexFor(g.table, g.field);
     if (!index) return std::nullopt;
-    return GroupScan{g->table, g->field, g->lengthText, g->length, *index};
+    return GroupScan{g.table, g.field, g.lengthText, g.length, *index};
 }
 
 std::string DialogQueryPlanner::GroupKey(const GroupScan& scan) {

@@ -31,6 +31,9 @@
 #include <string_view>
 #include <utility>
 
+#include "protocol/DialogTexts.h"
+#include "server/request/RequestPlan.h"
+
 struct sqlite3;
 
 class DialogQueryPlanner {
@@ -39,28 +42,27 @@ public:
     // less: always).
     explicit DialogQueryPlanner(sqlite3* db, int minRowsPerGroup = 4) : db_(db), minRowsPerGroup_(minRowsPerGroup) {}
 
-    // The equivalent text for one of the dialog's prefix texts (FIRST/SKIP already rewritten),
-    // or nothing when the text is not one of them or no index serves it.
-    std::optional<std::string> Plan(std::string_view sql) const;
+    // The equivalent text for one of the dialog's prefix texts, or nothing when the plan is not
+    // one of them or no index serves it.
+    std::optional<std::string> Plan(const RequestPlan& plan) const;
 
     // A member text whose key has n characters, as its planned text reads it: `table`, `field`,
     // the condition (a key range of the field and the original comparison), and that comparison
-    // alone (`filter`), which holds for a row exactly when the condition does. Nothing for any
-    // other text, or one Plan leaves as written.
+    // alone (`filter`), which holds for a row exactly when the condition does. Nothing for a
+    // key of another length, or one Plan leaves as written.
     struct MemberRange {
         std::string table, field, condition, filter;
     };
-    std::optional<MemberRange> MemberRangeOf(std::string_view sql) const;
+    std::optional<MemberRange> MemberRangeOf(const DialogTexts::MemberText& members) const;
 
     // The member text the dialog sends after a group text, for the group its list begins with:
     // the table, the field and the length as the group text writes them, and that group's key.
-    // Nothing when sql is not a group text, no index serves its field, or the list begins with
-    // the null group or a blob's, or holds no group.
-    std::optional<std::string> FirstMemberText(std::string_view sql) const;
+    // Nothing when no index serves its field, or the list begins with the null group or a
+    // blob's, or holds no group.
+    std::optional<RequestPlan> FirstMembers(const DialogTexts::GroupText& group) const;
 
-    // True when sql has the shape of one of the dialog's prefix texts (a plain SELECT), whether
-    // or not an index serves it. Reads nothing from the database.
-    static bool IsPrefixText(std::string_view sql);
+    // SQLite's keywords, which name no table or field of the dialog's texts.
+    static bool IsKeyword(std::string_view word);
 
     // The index a prefix text is answered from.
     struct PrefixIndex {
@@ -77,9 +79,9 @@ public:
     // over the groups whose keys lie in a range of the field's values. A group's rows lie
     // between its key and the next group's key, so a range from one group's key to another's
     // holds whole groups, and the parts' rows taken in key order are the whole list's.
-    // The group text's table, field, length and index; nothing when sql is not a group text or
-    // no index serves its field (whether Plan skip-scans it is the caller's to know).
-    std::optional<GroupScan> GroupScanOf(std::string_view sql) const;
+    // The group text's table, field, length and index; nothing when no index serves its field
+    // (whether Plan skip-scans it is the caller's to know).
+    std::optional<GroupScan> GroupScanOf(const DialogTexts::GroupText& group) const;
     // The key of the group a row belongs to, as SQL over the table's row: a value of n
     // characters or more gives its first n, a shorter one itself. It is the least value of its
     // group, so a part may begin at it.

@@ -396,11 +396,12 @@ std::string ProductDatabase::SharedVersion() {
     return version + ":" + std::to_string(size);
 }
 
-size_t ProductDatabase::ReadInParts(std::string_view sql, std::string_view original, bool planned, int columns,
+size_t ProductDatabase::ReadInParts(std::string_view sql, const RequestPlan& plan, bool planned, int columns,
                                     size_t limit, const std::function<void(size_t, sqlite3_stmt*)>& read) {
     if (planned) {
         // The caller's read transaction (the dialog's texts have one) holds the file's state.
-        std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(original);
+        if (plan.kind != RequestPlan::Kind::Members) return 0;
+        std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(plan.members);
         if (!range || sqlite3_get_autocommit(db_) || !IsRollbackJournal()) return 0;
         return splitter_->ReadKeyRanges(db_, *range, columns, limit, rowsPerKeyPart_, read);
     }
@@ -413,19 +414,19 @@ size_t ProductDatabase::ReadInParts(std::string_view sql, std::string_view origi
 
 // The member text of a group list's first group, ready to be read in parts beside the group text.
 struct ProductDatabase::ReadAhead {
-    std::string text;
+    RequestPlan plan;
     std::vector<PacketColumn> columns;
     std::vector<ColumnPlan> plans;
     ScanSplitter::KeyRangeCuts cuts;
 };
 
-std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(std::string_view original) {
+std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(const RequestPlan& plan) {
     // The parts' connections must see what this one sees: its read lock holds the file's state
     // while they take theirs.
-    if (sqlite3_get_autocommit(db_)) return std::nullopt;
-    std::optional<std::string> text = planner_.FirstMemberText(original);
-    if (!text || !IsRollbackJournal()) return std::nullopt;
-    std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(*text);
+    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_)) return std::nullopt;
+    std::optional<RequestPlan> members = planner_.FirstMembers(plan.group);
+    if (!members || !IsRollbackJournal()) return std::nullopt;
+    std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(members->members);
     if (!range) return std::nullopt;
     std::optional<ScanSplitter::KeyRangeCuts> cuts =
         ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, rowsPerPartAhead_, 1);
@@ -433,7 +434,7 @@ std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(s
     // than the parts' connections take to open the first time.
     if (!cuts || cuts->rows < 2 * rowsPerPartAhead_) return std::nullopt;
     // The columns as the member text's own request would describe them.
-    std::optional<std::string> planned = planner_.Plan(*text);
+    std::optional<std::string> planned = planner_.Plan(*members);
     sqlite3_stmt* raw = nullptr;
     if (!planned ||
         sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, nullptr) != SQLITE_OK) {
@@ -441,7 +442,7 @@ std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(s
         return std::nullopt;
     }
     Statement stmt(raw);
-    ReadAhead ahead{*text, {}, {}, std::move(*cuts)};
+    ReadAhead ahead{std::move(*members), {}, {}, std::move(*cuts)};
     DescribeColumns(stmt.get(), ahead.columns, ahead.plans);
     return ahead;
 }
@@ -450,7 +451,8 @@ std::optional<FollowingResult> ProductDatabase::ReadFirstMembers(const ReadAhead
     // Reading ahead is optional: whatever goes wrong here is met again by the request itself.
     try {
         FollowingResult following;
-        following.text = ahead.text;
+        following.text = ahead.plan.text;
+        following.count = ahead.plan.count;
         size_t parts = 0;
         std::optional<QueryResult> result = JoinParts(
             [&](const ScanSplitter::ReadPart& read) {
@@ -484,11 +486,12 @@ std::optional<FollowingResult> ProductDatabase::ReadWithFirstMembers(const std::
     return following;
 }
 
-std::optional<std::vector<ScanSplitter::BoundText>> ProductDatabase::PrepareGroupParts(std::string_view original,
+std::optional<std::vector<ScanSplitter::BoundText>> ProductDatabase::PrepareGroupParts(const RequestPlan& plan,
                                                                                       size_t limit, size_t mostParts) {
     // As for the members: this connection's read lock holds the file's state for the parts.
-    if (sqlite3_get_autocommit(db_) || !IsRollbackJournal()) return std::nullopt;
-    std::optional<DialogQueryPlanner::GroupScan> scan = planner_.GroupScanOf(original);
+    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_) || !IsRollbackJournal())
+        return std::nullopt;
+    std::optional<DialogQueryPlanner::GroupScan> scan = planner_.GroupScanOf(plan.group);
     if (!scan) return std::nullopt;
     std::optional<ScanSplitter::GroupCuts> cuts =
         ScanSplitter::CutGroups(db_, scan->table, DialogQueryPlanner::GroupKey(*scan), rowsPerGroupPart_, mostParts);
@@ -533,7 +536,7 @@ unsigned int ProductDatabase::PagerVersion() {
 
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
     QueryResult result;
-    QueryResult written = Run(sql, maxRows, [&](size_t size) {
+    QueryResult written = Run(RequestPlan::Of(std::string(sql), maxRows, Keywords()), [&](size_t size) {
         result.packet.resize(size);
         return result.packet.data();
     });
@@ -542,11 +545,11 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
     return result;
 }
 
-QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const PacketMemory& memory) {
+QueryResult ProductDatabase::Run(const RequestPlan& plan, const PacketMemory& memory) {
     justRan_ = false;
     limit_.Begin();
     try {
-        return RunWithinLimits(sql, maxRows, memory);
+        return RunWithinLimits(plan, memory);
     } catch (const Exception&) {
         // A part's or the read-ahead's connection may have met the stop first: the request
         // fails with the reason it was stopped for, whichever connection saw it.
@@ -556,16 +559,17 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows, const Packe
     }
 }
 
-QueryResult ProductDatabase::RunWithinLimits(std::string_view sql, long maxRows, const PacketMemory& memory) {
-    const std::string_view original = sql;
+QueryResult ProductDatabase::RunWithinLimits(const RequestPlan& plan, const PacketMemory& memory) {
+    const std::string statement = plan.Statement();
+    std::string_view sql = statement;
     if (sql.empty()) throw Exception("The command text is empty");
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
     // The planner's look-ups and the dialog's query share one read transaction.
-    ReadTransaction transaction(db_, DialogQueryPlanner::IsPrefixText(sql));
+    ReadTransaction transaction(db_, plan.IsDialogText());
     const char* tail = nullptr;
     // The dialog's prefix texts are answered from an index where one serves: the same rows.
     // Both the planned text and the client's own are judged before anything of them runs.
-    std::optional<std::string> planned = planner_.Plan(sql);
+    std::optional<std::string> planned = planner_.Plan(plan);
     Statement stmt;
     if (planned) {
         try {
@@ -586,10 +590,10 @@ QueryResult ProductDatabase::RunWithinLimits(std::string_view sql, long maxRows,
     DescribeColumns(stmt.get(), columns, plans);
 
     partsOfLastRun_ = 1;
-    const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
+    const size_t limit = plan.count < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(plan.count);
     // The parts read what this connection reads: the file alone, in its one committed state.
     std::optional<QueryResult> inParts = JoinParts(
-        [&](const ScanSplitter::ReadPart& read) { return ReadInParts(sql, original, planned.has_value(), count, limit, read); },
+        [&](const ScanSplitter::ReadPart& read) { return ReadInParts(sql, plan, planned.has_value(), count, limit, read); },
         columns, plans, memory, partsOfLastRun_);
     if (inParts) {
         justRan_ = true;
@@ -601,10 +605,10 @@ QueryResult ProductDatabase::RunWithinLimits(std::string_view sql, long maxRows,
     QueryResult result;
     // A group list is counted in parts when no members of its first group are read beside it
     // (they have the processors then; see kRowsPerGroupPart).
-    const std::optional<ReadAhead> ahead = PrepareFirstMembers(original);
+    const std::optional<ReadAhead> ahead = PrepareFirstMembers(plan);
     std::optional<std::vector<ScanSplitter::BoundText>> groupParts;
     if (planned && !ahead)
-        groupParts = PrepareGroupParts(original, limit, WorkerPool::PartsFor(ScanSplitter::kMostGroupParts));
+        groupParts = PrepareGroupParts(plan, limit, WorkerPool::PartsFor(ScanSplitter::kMostGroupParts));
     std::optional<QueryResult> groupsInParts;
     result.following = ReadWithFirstMembers(ahead, [&] {
         if (groupParts) groupsInParts = ReadGroupParts(*groupParts, columns, memory);

@@ -58,13 +58,16 @@ public:
     ProductDatabase(const ProductDatabase&) = delete;
     ProductDatabase& operator=(const ProductDatabase&) = delete;
 
-    // Runs sql (FIRST/SKIP already rewritten) and returns at most maxRows rows (all when
-    // negative; none, but the columns, when 0). An SQL error throws Exception with SQLite's own
-    // message, word for word; a text that would do more than read is refused unrun
-    // (ReadOnlyAuthorizer); a request past its limits fails with the limit's message.
+    // Executes the plan and returns at most plan.count rows (all when negative; none, but the
+    // columns, when 0), writing the packet straight into memory of the caller's (no copy). An
+    // SQL error throws Exception with SQLite's own message, word for word; a text that would do
+    // more than read is refused unrun (ReadOnlyAuthorizer); a request past its limits fails with
+    // the limit's message.
+    QueryResult Run(const RequestPlan& plan, const PacketMemory& memory) override;
+    // The same for a client's text, recognised as the server recognises it, into a packet of
+    // its own.
     QueryResult Run(std::string_view sql, long maxRows);
-    // The same, writing the packet straight into memory of the caller's (no copy).
-    QueryResult Run(std::string_view sql, long maxRows, const PacketMemory& memory) override;
+    DialogTexts::IsKeyword Keywords() const override { return DialogQueryPlanner::IsKeyword; }
 
     // A number that changes whenever the rows a text returns may have changed since it was last
     // read: another connection committed to the file (PRAGMA data_version); this connection
@@ -91,7 +94,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    QueryResult RunWithinLimits(std::string_view sql, long maxRows, const PacketMemory& memory);
+    QueryResult RunWithinLimits(const RequestPlan& plan, const PacketMemory& memory);
     struct ReadAhead;
     // After a group text the dialog asks for the members of the list's first group. They are
     // read on the parts' connections while this one reads the group text (readText): the result
@@ -100,13 +103,13 @@ private:
     // a failure).
     std::optional<FollowingResult> ReadWithFirstMembers(const std::optional<ReadAhead>& ahead,
                                                         const std::function<void()>& readText);
-    std::optional<ReadAhead> PrepareFirstMembers(std::string_view original);
+    std::optional<ReadAhead> PrepareFirstMembers(const RequestPlan& plan);
     std::optional<FollowingResult> ReadFirstMembers(const ReadAhead& ahead);
-    // A group text (original) that the planner answers with a skip-scan, counted in up to
+    // A group text that the planner answers with a skip-scan, counted in up to
     // mostParts parts: the parts' texts, or nothing when it is not read so (a small table, the
     // samples all in one group, a Count the groups could reach). Then read on the parts'
     // connections (columns: the planned text's); nothing when a part's connection was not ready.
-    std::optional<std::vector<ScanSplitter::BoundText>> PrepareGroupParts(std::string_view original, size_t limit,
+    std::optional<std::vector<ScanSplitter::BoundText>> PrepareGroupParts(const RequestPlan& plan, size_t limit,
                                                                           size_t mostParts);
     std::optional<QueryResult> ReadGroupParts(const std::vector<ScanSplitter::BoundText>& parts,
                                               const std::vector<PacketColumn>& columns, const PacketMemory& memory);
@@ -116,10 +119,10 @@ private:
     // in rollback-journal mode.
     bool ReadHeader(unsigned char (&header)[100], int64_t& size);
     bool IsRollbackJournal();
-    // Reads sql (original as the client sent it, planned when the planner rewrote it) in parts
+    // Reads sql (the plan's statement, or the planned text when the planner rewrote it) in parts
     // on connections of their own, where it can be (a file in rollback-journal mode, a text of
     // the shapes ScanSplitter reads); the number of parts, 0 when not.
-    size_t ReadInParts(std::string_view sql, std::string_view original, bool planned, int columns, size_t limit,
+    size_t ReadInParts(std::string_view sql, const RequestPlan& plan, bool planned, int columns, size_t limit,
                        const std::function<void(size_t, sqlite3_stmt*)>& read);
 
     RequestLimit limit_;  // before the connections that ask it

@@ -88,7 +88,7 @@ TEST_F(ContentVersion, TheDialogsTextsLeaveNoTransactionOpen) {
          {kMember, "SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1) Order by 1"}) {
         EXPECT_GT(Rows(text), 0) << text;
         EXPECT_TRUE(sqlite3_get_autocommit(db_->Handle())) << text;
-        EXPECT_THROW(db_->Run(text, -1, [](size_t) -> uint8_t* { throw std::runtime_error("no memory"); }),
+        EXPECT_THROW(db_->Run(RequestPlan::Of(text, -1, db_->Keywords()), [](size_t) -> uint8_t* { throw std::runtime_error("no memory"); }),
                      std::runtime_error);
         EXPECT_TRUE(sqlite3_get_autocommit(db_->Handle())) << text;
         CommitElsewhere("UPDATE PRODUCT SET PROD_NAME = 'x' WHERE rowid = 1");

@@ -15,6 +15,18 @@
 
 namespace {
 
+// A text as the server recognises it before it plans it.
+RequestPlan PlanOf(const std::string& text) { return RequestPlan::Of(text, -1, DialogQueryPlanner::IsKeyword); }
+
+// The member text the planner gives after a text of groups; nothing after any other text.
+std::optional<std::string> FirstMemberText(const DialogQueryPlanner& planner, const std::string& text) {
+    RequestPlan plan = PlanOf(text);
+    if (plan.kind != RequestPlan::Kind::GroupList) return std::nullopt;
+    std::optional<RequestPlan> members = planner.FirstMembers(plan.group);
+    if (!members) return std::nullopt;
+    return members->text;
+}
+
 struct Value {
     int type = SQLITE_NULL;
     std::string bytes;  // text, blob, or the number printed
@@ -118,7 +130,7 @@ int ColumnIndex(const Database& db, const std::string& field) {
 // Checks the planner on one text: the same answer when it plans it; whether it should.
 void Check(const Database& db, const DialogQueryPlanner& planner, const std::string& text, int orderColumn,
            bool planned) {
-    std::optional<std::string> plan = planner.Plan(text);
+    std::optional<std::string> plan = planner.Plan(PlanOf(text));
     EXPECT_EQ(plan.has_value(), planned) << text;
     if (plan) ExpectSameAnswer(db, text, *plan, orderColumn);
 }
@@ -232,7 +244,7 @@ TEST_F(EdgeCases, OtherColumnsLengthsAndShapesRunAsWritten) {
     // A text that SQLite would end at a NUL.
     std::string withNul = MemberText("PROD_ID", "2", "A1");
     withNul.insert(withNul.find("A1"), 1, '\0');
-    EXPECT_FALSE(planner.Plan(withNul).has_value());
+    EXPECT_FALSE(planner.Plan(PlanOf(withNul)).has_value());
 }
 
 TEST_F(EdgeCases, AViewOrAnUnindexedColumnRunsAsWritten) {
@@ -242,7 +254,7 @@ TEST_F(EdgeCases, AViewOrAnUnindexedColumnRunsAsWritten) {
     DialogQueryPlanner planner(db.Get(), 1);
     for (const char* table : {"PLAIN", "V"}) {
         std::string member = "SELECT * FROM " + std::string(table) + " WHERE SUBSTR(PROD_ID,1,1)='A' ORDER BY PROD_ID";
-        EXPECT_FALSE(planner.Plan(member).has_value()) << member;
+        EXPECT_FALSE(planner.Plan(PlanOf(member)).has_value()) << member;
     }
 }
 
@@ -260,16 +272,16 @@ TEST_F(EdgeCases, TheFirstMemberTextIsTheDialogsTextForTheFirstGroupOfTheList) {
                 const Answer list = db.Run(GroupText(field, length, GroupEnding::OrderBy1));
                 if (served && !list.rows.empty() && list.rows[0][0].type == SQLITE_TEXT)
                     expected = MemberText(field, length, list.rows[0][0].bytes);
-                EXPECT_EQ(planner.FirstMemberText(group), expected) << group;
+                EXPECT_EQ(FirstMemberText(planner, group), expected) << group;
             }
         }
     }
     // The first group's key with a quote in it, and the list of a table with no row.
     db.Exec("DELETE FROM PRODUCT WHERE PROD_ID < 'A'''");
-    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "2", GroupEnding::None)), MemberText("PROD_ID", "2", "A'"));
+    EXPECT_EQ(FirstMemberText(planner, GroupText("PROD_ID", "2", GroupEnding::None)), MemberText("PROD_ID", "2", "A'"));
     db.Exec("DELETE FROM PRODUCT");
-    EXPECT_EQ(planner.FirstMemberText(GroupText("PROD_ID", "1", GroupEnding::OrderBy1)), std::nullopt);
-    EXPECT_EQ(planner.FirstMemberText(MemberText("PROD_ID", "1", "A")), std::nullopt);
+    EXPECT_EQ(FirstMemberText(planner, GroupText("PROD_ID", "1", GroupEnding::OrderBy1)), std::nullopt);
+    EXPECT_EQ(FirstMemberText(planner, MemberText("PROD_ID", "1", "A")), std::nullopt);
 }
 
 // The planner keeps which index serves a field: what it kept must follow the schema, an index
@@ -291,13 +303,13 @@ TEST_F(EdgeCases, WhatThePlannerKeptFollowsTheSchema) {
         if (*step.change) db.Exec(step.change);
         Check(db, planner, group, 0, step.planned);
         Check(db, planner, member, ColumnIndex(db, "PROD_NAME"), step.planned);
-        std::optional<std::string> plan = planner.Plan(group);
+        std::optional<std::string> plan = planner.Plan(PlanOf(group));
         if (plan) EXPECT_NE(plan->find(step.index), std::string::npos) << step.change << ": " << *plan;
     }
     // A temporary table of the same name leaves the main schema cookie as it was.
     DialogQueryPlanner shadowed(db.Get(), 1);
     const std::string byId = MemberText("PROD_ID", "1", "A");
-    ASSERT_TRUE(shadowed.Plan(byId).has_value());
+    ASSERT_TRUE(shadowed.Plan(PlanOf(byId)).has_value());
     db.Exec("CREATE TEMP TABLE PRODUCT (PROD_ID VARCHAR(20) COLLATE NOCASE, PROD_NAME VARCHAR(50));"
             "INSERT INTO temp.PRODUCT VALUES ('a1', 'x'), ('A2', 'y')");
     shadowed.SchemaMayVary();
@@ -342,7 +354,7 @@ TEST_F(SampleDatabase, PlannedTextsSeekInAnIndex) {
          {GroupText("PROD_ID", "3", GroupEnding::None), GroupText("PROD_NAME", "1", GroupEnding::OrderBy1MixedCase),
           GroupText("PROD_BARCODE", "2", GroupEnding::OrderBy1), MemberText("PROD_ID", "2", "A1"),
           MemberText("PROD_NAME", "2", "統一"), MemberText("PROD_NAME", "3", "統一"), MemberText("PROD_BARCODE", "4", "4710")}) {
-        std::optional<std::string> plan = planner.Plan(text);
+        std::optional<std::string> plan = planner.Plan(PlanOf(text));
         ASSERT_TRUE(plan.has_value()) << text;
         Answer steps = db.Run("EXPLAIN QUERY PLAN " + *plan);
         ASSERT_EQ(steps.error, "") << *plan;
@@ -358,10 +370,10 @@ TEST_F(SampleDatabase, PlannedTextsSeekInAnIndex) {
 
 TEST_F(SampleDatabase, AGroupOfARowOrTwoIsLeftToSqlitesSort) {
     DialogQueryPlanner planner(db_->Get());  // the server's own threshold
-    EXPECT_TRUE(planner.Plan(GroupText("PROD_ID", "1", GroupEnding::OrderBy1MixedCase)).has_value());
-    EXPECT_TRUE(planner.Plan(GroupText("PROD_NAME", "2", GroupEnding::OrderBy1MixedCase)).has_value());
-    EXPECT_FALSE(planner.Plan(GroupText("PROD_ID", "9", GroupEnding::None)).has_value());  // one product a group
-    EXPECT_TRUE(planner.Plan(MemberText("PROD_ID", "9", "A10000001")).has_value());
+    EXPECT_TRUE(planner.Plan(PlanOf(GroupText("PROD_ID", "1", GroupEnding::OrderBy1MixedCase))).has_value());
+    EXPECT_TRUE(planner.Plan(PlanOf(GroupText("PROD_NAME", "2", GroupEnding::OrderBy1MixedCase))).has_value());
+    EXPECT_FALSE(planner.Plan(PlanOf(GroupText("PROD_ID", "9", GroupEnding::None))).has_value());  // one product a group
+    EXPECT_TRUE(planner.Plan(PlanOf(MemberText("PROD_ID", "9", "A10000001"))).has_value());
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                 sqlite3_finalize(s);
                 sqlite = std::min(sqlite, Ms(t));
                 t = std::chrono::steady_clock::now();
-                engine.Run(sql, -1, [&](size_t size) {
+                engine.Run(RequestPlan::Of(sql, -1, engine.Keywords()), [&](size_t size) {
                     if (packet.size() < size) packet.resize(size);
                     return packet.data();
                 });
