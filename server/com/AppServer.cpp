@@ -20,8 +20,7 @@
 #include "server/com/RequestLog.h"
 #include "server/request/RequestPipeline.h"
 #include "server/request/RequestWait.h"
-#include "server/request/ResultCache.h"
-#include "server/request/SharedResults.h"
+#include "server/request/KeptResults.h"
 #include "server/com/ServerIds.h"
 #include "server/com/ServerSettings.h"
 
@@ -134,11 +133,6 @@ HRESULT Guarded(F&& f) {
     throw Exception(std::string(method) + " is not supported by this application server");
 }
 
-std::string ObjectSource() {
-    static LONG serial = 0;
-    return "server object " + std::to_string(::InterlockedIncrement(&serial));
-}
-
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     static const double frequency = [] {
         LARGE_INTEGER f;
@@ -165,14 +159,10 @@ public:
     AppServer()
         : settings_(ReadServerSettings()),
           log_(settings_.requestLogPath),
-          ownSource_(ObjectSource()),
-          pipeline_(std::make_shared<RequestPipeline>(settings_, ownSource_)) {
+          pipeline_(std::make_shared<RequestPipeline>(settings_)) {
         ModuleAddRef();
     }
-    ~AppServer() {
-        SharedResults::Instance().With([&](ResultCache& cache) { cache.Forget(ownSource_); });
-        ModuleRelease();
-    }
+    ~AppServer() { ModuleRelease(); }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -281,7 +271,6 @@ private:
     LONG refs_ = 1;
     ServerSettings settings_;
     RequestLog log_;
-    const std::string ownSource_;  // this object's own connection
     std::shared_ptr<RequestPipeline> pipeline_;  // shared with the request running on it
     bool serving_ = false;  // a request is running (a paint meanwhile must not start another)
 };
@@ -324,7 +313,7 @@ void AppServer::Serve(const std::string& text, long count, VARIANT* result, long
     if (!ended) {
         // The database did not answer even its cancel: the connection stays with the request,
         // which ends it whenever it ends; the next request makes a new one.
-        pipeline_ = std::make_shared<RequestPipeline>(settings_, ownSource_);
+        pipeline_ = std::make_shared<RequestPipeline>(settings_);
         RequestLimit limit;
         limit.SetLimits(settings_.limits);
         limit.Request(RequestLimit::Stop::TimedOut);
@@ -366,7 +355,7 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
         failure);
     if (!ok) outcome = "error=" + Utf8FromWide(failure.text);
     // Memory running out: what is kept goes back before the next request needs it.
-    if (!ok && failure.hr == E_OUTOFMEMORY) SharedResults::Instance().With([](ResultCache& cache) { cache.Clear(); });
+    if (!ok && failure.hr == E_OUTOFMEMORY) KeptResults::Clear();
     if (log_.Enabled()) {
         LARGE_INTEGER end;
         ::QueryPerformanceCounter(&end);

@@ -1,7 +1,8 @@
 #pragma once
 // One server object's way from a request's text to its packet, read top to bottom in Serve:
-// the view of the data the request sees, a kept result of that view, or the text run on the
-// database; then the result kept for the next request that sees the same view. It owns the
+// the view of the data the request sees and a kept result of that view (KeptResults), or the
+// text recognised into a plan (RequestPlan) that the database executes; then the result kept
+// for the next request that sees the same view. It owns the
 // database connection, opened at the first request that needs it and again by the next one
 // after it could not be. It runs on a thread of the server's pool while the object's caller
 // waits (RequestWait), so a request given up on keeps it alive until it ends.
@@ -10,13 +11,13 @@
 #include <string>
 
 #include "platform/ByteArray.h"
+#include "server/request/KeptResults.h"
 #include "server/request/QueryBackend.h"
 #include "server/com/ServerSettings.h"
 
 class RequestPipeline {
 public:
-    // ownSource names the object's own connection among the kept results' sources.
-    RequestPipeline(const ServerSettings& settings, std::string ownSource);
+    explicit RequestPipeline(const ServerSettings& settings);
     ~RequestPipeline();
     RequestPipeline(const RequestPipeline&) = delete;
     RequestPipeline& operator=(const RequestPipeline&) = delete;
@@ -34,22 +35,12 @@ public:
     void Expire();
 
 private:
-    // Whose results a request may share, and what that view of the data holds now.
-    struct ResultView {
-        const std::string* source;
-        std::string version;
-    };
-    ResultView CurrentView();
-    // Copies the kept result for the request into packet; false when there is none.
-    static bool AnswerFromKept(const ResultView& view, const std::string& text, long count, ByteArray& packet,
-                               long& rows);
     QueryBackend& Database();
 
     const std::wstring databasePath_;
     const std::wstring connection_;
     const RequestLimits limits_;
-    const std::string fileSource_;  // the database file, as every object reading it shares it
-    const std::string ownSource_;   // this object's own connection
     std::unique_ptr<QueryBackend> db_;
+    KeptResults kept_;  // of this connection, and of the file it shares with other objects
     std::atomic<QueryBackend*> running_{nullptr};  // the open connection, for Cancel and Expire
 };

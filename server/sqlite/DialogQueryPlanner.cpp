@@ -219,10 +219,10 @@ bool DialogQueryPlanner::IsKeyword(std::string_view word) {
     return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0;
 }
 
-std::optional<DialogQueryPlanner::MemberRange> DialogQueryPlanner::MemberRangeOf(const MemberText& m) const {
+std::optional<KeyRange> DialogQueryPlanner::MemberRangeOf(const MemberText& m) const {
     if (m.length < 1 || m.length > kLongestPrefix || Utf8Characters(m.key) != m.length || !IndexFor(m.table, m.field))
         return std::nullopt;
-    return MemberRange{m.table, m.field, MemberCondition(m), MemberFilter(m)};
+    return KeyRange{m.table, m.field, MemberCondition(m), MemberFilter(m)};
 }
 
 std::optional<RequestPlan> DialogQueryPlanner::FirstMembers(const GroupText& group) const {

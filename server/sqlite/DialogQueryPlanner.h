@@ -33,6 +33,7 @@
 
 #include "protocol/DialogTexts.h"
 #include "server/request/RequestPlan.h"
+#include "server/sqlite/KeyRange.h"
 
 struct sqlite3;
 
@@ -46,14 +47,10 @@ public:
     // one of them or no index serves it.
     std::optional<std::string> Plan(const RequestPlan& plan) const;
 
-    // A member text whose key has n characters, as its planned text reads it: `table`, `field`,
-    // the condition (a key range of the field and the original comparison), and that comparison
-    // alone (`filter`), which holds for a row exactly when the condition does. Nothing for a
-    // key of another length, or one Plan leaves as written.
-    struct MemberRange {
-        std::string table, field, condition, filter;
-    };
-    std::optional<MemberRange> MemberRangeOf(const DialogTexts::MemberText& members) const;
+    // A member text whose key has n characters, as its planned text reads it: a key range of the
+    // field, the original comparison its filter. Nothing for a key of another length, or one
+    // Plan leaves as written.
+    std::optional<KeyRange> MemberRangeOf(const DialogTexts::MemberText& members) const;
 
     // The member text the dialog sends after a group text, for the group its list begins with:
     // the table, the field and the length as the group text writes them, and that group's key.

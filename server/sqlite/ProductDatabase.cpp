@@ -401,7 +401,7 @@ size_t ProductDatabase::ReadInParts(std::string_view sql, const RequestPlan& pla
     if (planned) {
         // The caller's read transaction (the dialog's texts have one) holds the file's state.
         if (plan.kind != RequestPlan::Kind::Members) return 0;
-        std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(plan.members);
+        std::optional<KeyRange> range = planner_.MemberRangeOf(plan.members);
         if (!range || sqlite3_get_autocommit(db_) || !IsRollbackJournal()) return 0;
         return splitter_->ReadKeyRanges(db_, *range, columns, limit, rowsPerKeyPart_, read);
     }
@@ -426,7 +426,7 @@ std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(c
     if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_)) return std::nullopt;
     std::optional<RequestPlan> members = planner_.FirstMembers(plan.group);
     if (!members || !IsRollbackJournal()) return std::nullopt;
-    std::optional<DialogQueryPlanner::MemberRange> range = planner_.MemberRangeOf(members->members);
+    std::optional<KeyRange> range = planner_.MemberRangeOf(members->members);
     if (!range) return std::nullopt;
     std::optional<ScanSplitter::KeyRangeCuts> cuts =
         ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, rowsPerPartAhead_, 1);

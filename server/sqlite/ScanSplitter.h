@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/WorkerPool.h"
-#include "server/sqlite/DialogQueryPlanner.h"
+#include "server/sqlite/KeyRange.h"
 
 class RequestLimit;
 struct sqlite3;
@@ -74,7 +74,6 @@ public:
     // `field >= k(i) AND field < k(i+1) AND filter` (the last up to its greatest key, taken in)
     // on the table named in the main database, in the field's order. At least
     // rowsPerKeyPart rows per part.
-    using KeyRange = DialogQueryPlanner::MemberRange;
     size_t ReadKeyRanges(sqlite3* db, const KeyRange& range, int columns, size_t limit, size_t rowsPerKeyPart,
                          const ReadPart& read);
 

@@ -297,6 +297,10 @@ TEST_F(RequestSafety, OverOdbcANetworkGoneSilentEndsTheRequestSoonAfterTheLimitA
     WriteSettings("[Server]\r\nQueryTimeout=2\r\nConnection=" + connection + "\r\n");
     ComPtr<IAppServer> server = NewServer();
     const wchar_t* probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
+    // Which session answers: a result kept on the connection given up on is not the next one's.
+    const wchar_t* session = L"SELECT pg_backend_pid() AS PID";
+    RecordsCall first = Open(server.Get(), L"DataSetProvider1", session);
+    ASSERT_EQ(first.hr, S_OK) << Error(server.Get());
     ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", probe).hr, S_OK) << Error(server.Get());
     ASSERT_TRUE(ControlTestBed("proxy-stall"));
     const DWORD start = ::GetTickCount();
@@ -306,6 +310,9 @@ TEST_F(RequestSafety, OverOdbcANetworkGoneSilentEndsTheRequestSoonAfterTheLimitA
     RecordsCall again = Open(server.Get(), L"DataSetProvider1", probe);
     EXPECT_EQ(again.hr, S_OK) << Error(server.Get());
     EXPECT_EQ(again.recsOut, 10);
+    RecordsCall second = Open(server.Get(), L"DataSetProvider1", session);
+    ASSERT_EQ(second.hr, S_OK) << Error(server.Get());
+    EXPECT_NE(DataPacket::Decode(second.Bytes()).Integer(0, 0), DataPacket::Decode(first.Bytes()).Integer(0, 0));
     EXPECT_TRUE(ControlTestBed("proxy-stop"));
 }
 
