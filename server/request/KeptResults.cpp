@@ -19,9 +19,14 @@ struct Shared {
     ResultCache cache;
 };
 
+Shared& TheShared() {
+    static Shared shared;
+    return shared;
+}
+
 template <typename F>
 auto WithCache(F&& use) {
-    static Shared shared;
+    Shared& shared = TheShared();  // one for every use: a static in the template would be one per caller
     CriticalSection::Guard hold(shared.lock);
     return use(shared.cache);
 }

@@ -263,6 +263,25 @@ TEST_F(RequestSafety, ACatalogueBeingWrittenIsWaitedForUpToTheLockTimeout) {
     EXPECT_EQ(Open(open.Get(), L"DataSetProvider1", probe).hr, S_OK) << Error(open.Get());
 }
 
+// The same request again finds the file as it was read (its header says so without a lock) and
+// is answered from what was kept, even while another program holds the file; what was not asked
+// before waits for the lock.
+TEST_F(RequestSafety, ARequestAskedAgainIsAnsweredFromWhatWasKeptWhileTheFileIsLocked) {
+    if (OverOdbc()) GTEST_SKIP() << "locks a SQLite file of its own";
+    const std::string path = OwnDatabase("kept.db", 200);
+    WriteSettings("[Server]\r\nDatabase=kept.db\r\nLockTimeout=1\r\n");
+    const wchar_t* probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
+    ComPtr<IAppServer> server = NewServer();
+    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", probe).hr, S_OK) << Error(server.Get());
+    WriteLock lock(path, 2500);
+    const DWORD start = ::GetTickCount();
+    RecordsCall again = Open(server.Get(), L"DataSetProvider1", probe);
+    EXPECT_EQ(again.hr, S_OK) << Error(server.Get());
+    EXPECT_EQ(again.recsOut, 10);
+    EXPECT_LT(Since(start), 500u);
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SELECT * FROM PRODUCT WHERE PROD_ID = 'A'").hr));
+}
+
 TEST_F(RequestSafety, AnIdleServerObjectLetsAWriterTruncateTheWal) {
     if (OverOdbc()) GTEST_SKIP() << "writes a SQLite file of its own";
     const std::string path = OwnDatabase("wal.db", 3000);
