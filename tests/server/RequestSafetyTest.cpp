@@ -316,11 +316,11 @@ TEST_F(RequestSafety, OverOdbcANetworkGoneSilentEndsTheRequestSoonAfterTheLimitA
     WriteSettings("[Server]\r\nQueryTimeout=2\r\nConnection=" + connection + "\r\n");
     ComPtr<IAppServer> server = NewServer();
     const wchar_t* probe = L"SELECT First 10 Skip 0 * FROM PRODUCT";
+    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", probe).hr, S_OK) << Error(server.Get());
     // Which session answers: a result kept on the connection given up on is not the next one's.
     const wchar_t* session = L"SELECT pg_backend_pid() AS PID";
     RecordsCall first = Open(server.Get(), L"DataSetProvider1", session);
     ASSERT_EQ(first.hr, S_OK) << Error(server.Get());
-    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", probe).hr, S_OK) << Error(server.Get());
     ASSERT_TRUE(ControlTestBed("proxy-stall"));
     const DWORD start = ::GetTickCount();
     EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", probe).hr));
