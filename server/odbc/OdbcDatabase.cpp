@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "data/DataPacket.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
 #include "server/odbc/PostgresPlanner.h"
+#include "server/packet/PacketWriter.h"
 #include "server/sql/SqlText.h"
 #include "server/sql/SqlTokens.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The field types the data layer knows, shared by the packet codec and the fields.
+// The field types of the data packet's columns: their codes are the type bytes on the wire, and
+// the dialog's fields take the same names.
 #include <cstdint>
 
 enum class FieldType : uint8_t {
