@@ -41,7 +41,9 @@ inline size_t FirstInvalidUtf8(const uint8_t* p, size_t n) {
 }
 
 // The same for long runs (a whole column's text): plain ASCII is skipped eight bytes at a time.
-inline size_t FirstInvalidUtf8Bulk(const uint8_t* p, size_t n) {
+// Out of line: it runs once per column and batch, and inlined it only makes the writer's batch
+// move larger.
+__attribute__((noinline)) inline size_t FirstInvalidUtf8Bulk(const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
         while (i + 8 <= n) {
