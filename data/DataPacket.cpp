@@ -24,7 +24,7 @@ struct DataPacket::ColumnBlock {
     size_t nulls = 0;   // offset of the null bitmap in bytes_
     size_t values = 0;  // offset of the offsets array (text) or of the fixed-size values
     size_t text = 0;    // text columns: offset of the first value's bytes
-    Family family = Family::Text;
+    ValueFamily family = ValueFamily::Text;
 };
 
 struct DataPacketDecoder {
@@ -117,8 +117,8 @@ void DataPacketDecoder::Decode(DataPacket& packet) {
             Corrupt("the null bitmap of " + where + " marks rows past the last one");
         d.pos += static_cast<size_t>(bitmapBytes);
         b.values = d.pos;
-        if (b.family == Family::Float || b.family == Family::Integer) {
-            uint64_t width = b.family == Family::Float ? 8 : 4;
+        if (b.family == ValueFamily::Float || b.family == ValueFamily::Integer) {
+            uint64_t width = b.family == ValueFamily::Float ? 8 : 4;
             d.Need(width * rowCount, ("the values of " + where).c_str());
             // A null value is stored as all-zero bytes.
             const uint8_t* v = d.data + d.pos;
@@ -214,7 +214,7 @@ namespace {
     throw Exception("Data packet: row " + std::to_string(row) + " out of range (" + std::to_string(rows) + " rows)");
 }
 
-[[noreturn]] void WrongFamily(const PacketColumn& column, Family wanted) {
+[[noreturn]] void WrongFamily(const PacketColumn& column, ValueFamily wanted) {
     throw Exception("Data packet: column " + Quoted(column.name) + " is " + FieldTypeName(column.type) +
                     "; it cannot be read as " + FamilyWord(wanted));
 }
@@ -228,7 +228,7 @@ bool DataPacket::IsNull(size_t row, size_t column) const {
 std::string_view DataPacket::Text(size_t row, size_t column) const {
     if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
     const ColumnBlock& b = blocks_[column];
-    if (b.family != Family::Text) WrongFamily(columns_[column], Family::Text);
+    if (b.family != ValueFamily::Text) WrongFamily(columns_[column], ValueFamily::Text);
     const uint8_t* offsets = bytes_.data() + b.values + 4 * row;
     uint32_t begin = LoadU32(offsets);
     uint32_t end = LoadU32(offsets + 4);
@@ -238,7 +238,7 @@ std::string_view DataPacket::Text(size_t row, size_t column) const {
 DataPacket::TextColumn DataPacket::TextColumnAt(size_t column) const {
     if (column >= blocks_.size()) BadIndex(0, column, rowCount_, blocks_.size());
     const ColumnBlock& b = blocks_[column];
-    if (b.family != Family::Text) WrongFamily(columns_[column], Family::Text);
+    if (b.family != ValueFamily::Text) WrongFamily(columns_[column], ValueFamily::Text);
     TextColumn view;
     view.offsets_ = bytes_.data() + b.values;
     view.text_ = reinterpret_cast<const char*>(bytes_.data() + b.text);
@@ -248,13 +248,13 @@ DataPacket::TextColumn DataPacket::TextColumnAt(size_t column) const {
 double DataPacket::Float(size_t row, size_t column) const {
     if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
     const ColumnBlock& b = blocks_[column];
-    if (b.family != Family::Float) WrongFamily(columns_[column], Family::Float);
+    if (b.family != ValueFamily::Float) WrongFamily(columns_[column], ValueFamily::Float);
     return LoadF64(bytes_.data() + b.values + 8 * row);
 }
 
 int32_t DataPacket::Integer(size_t row, size_t column) const {
     if (row >= rowCount_ || column >= blocks_.size()) BadIndex(row, column, rowCount_, blocks_.size());
     const ColumnBlock& b = blocks_[column];
-    if (b.family != Family::Integer) WrongFamily(columns_[column], Family::Integer);
+    if (b.family != ValueFamily::Integer) WrongFamily(columns_[column], ValueFamily::Integer);
     return LoadI32(bytes_.data() + b.values + 4 * row);
 }

@@ -15,7 +15,7 @@ enum class FieldType : uint8_t {
     AutoInc,      // 32-bit auto-increment integer
 };
 
-// The type's name as the data layer's messages write it ("String", "Integer", ...).
+// The type's name as messages write it ("String", "Integer", ...).
 const char* FieldTypeName(FieldType type);
 bool IsTextType(FieldType type);
 bool IsFloatType(FieldType type);

@@ -59,20 +59,20 @@ struct PacketParam {
 constexpr const char* kNoResetCallParam = "NO_RESET_CALL";
 
 // How a column's values lie in its block: text, doubles or 32-bit integers.
-enum class Family : uint8_t { Text, Float, Integer };
+enum class ValueFamily : uint8_t { Text, Float, Integer };
 
-inline Family FamilyOf(FieldType type) {
-    if (IsFloatType(type)) return Family::Float;
-    if (IsIntegerType(type)) return Family::Integer;
-    return Family::Text;
+inline ValueFamily FamilyOf(FieldType type) {
+    if (IsFloatType(type)) return ValueFamily::Float;
+    if (IsIntegerType(type)) return ValueFamily::Integer;
+    return ValueFamily::Text;
 }
 
 // The family as the messages of a misused writer or reader name it.
-inline const char* FamilyWord(Family family) {
+inline const char* FamilyWord(ValueFamily family) {
     switch (family) {
-        case Family::Text: return "text";
-        case Family::Float: return "a floating-point number";
-        case Family::Integer: return "an integer";
+        case ValueFamily::Text: return "text";
+        case ValueFamily::Float: return "a floating-point number";
+        case ValueFamily::Integer: return "an integer";
     }
     return "?";
 }

@@ -9,7 +9,7 @@
 
 // The buffers of one column of a packet being written.
 struct ColumnBuffer {
-    Family family = Family::Text;
+    ValueFamily family = ValueFamily::Text;
     bool hasValue = false;           // a non-null value was added
     FlatBytes batchText;             // text: the values of the rows being staged, back to back
     std::vector<uint8_t> nulls;      // one bit per row
@@ -18,7 +18,7 @@ struct ColumnBuffer {
     ChunkedArray<double> floats;
     ChunkedArray<int32_t> integers;
 
-    void Reset(Family f) {
+    void Reset(ValueFamily f) {
         family = f;
         offsets.clear();
         text.clear();
@@ -27,7 +27,7 @@ struct ColumnBuffer {
     }
     // Empty again, keeping the memory.
     void Clear() {
-        Reset(Family::Text);
+        Reset(ValueFamily::Text);
         hasValue = false;
         nulls.clear();
         batchText.clear();

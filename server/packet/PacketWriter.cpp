@@ -46,7 +46,7 @@ struct PacketWriter::Impl {
     std::vector<PacketColumn> columns;
     std::vector<ColumnBuffer> buffers;
     // The family of each column side by side: the check every Add* makes reads nothing else.
-    std::vector<Family> families;
+    std::vector<ValueFamily> families;
     std::vector<PacketParam> params;
     size_t rows = 0;
     size_t next = kNoColumn;  // the column the next Add* fills; kNoColumn outside a row
@@ -68,14 +68,14 @@ struct PacketWriter::Impl {
             ColumnBuffer& b = buffers[c];
             MoveStagedNulls(c);
             switch (b.family) {
-                case Family::Text: MoveStagedText(c); break;
-                case Family::Float: {
+                case ValueFamily::Text: MoveStagedText(c); break;
+                case ValueFamily::Float: {
                     const StagedValue* v = staged.data() + c;
                     uint8_t* out = b.floats.Extend(stagedRows);
                     for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) std::memcpy(out + 8 * i, &v->real, 8);
                     break;
                 }
-                case Family::Integer: {
+                case ValueFamily::Integer: {
                     const StagedValue* v = staged.data() + c;
                     uint8_t* out = b.integers.Extend(stagedRows);
                     for (size_t i = 0; i < stagedRows; ++i, v += buffers.size()) std::memcpy(out + 4 * i, &v->whole, 4);
@@ -205,7 +205,7 @@ struct PacketWriter::Impl {
         for (size_t c = 0; c < first.buffers.size(); ++c) {
             WriteNulls(parts, c, out);
             switch (first.buffers[c].family) {
-                case Family::Text: {
+                case ValueFamily::Text: {
                     out.U32(0);
                     uint32_t base = 0;  // the text of the parts before: JoinedSize keeps it within 4 GB
                     for (const Impl* part : parts) {
@@ -215,10 +215,10 @@ struct PacketWriter::Impl {
                     for (const Impl* part : parts) out.Pieces(part->buffers[c].text);
                     break;
                 }
-                case Family::Float:
+                case ValueFamily::Float:
                     for (const Impl* part : parts) out.Array(part->buffers[c].floats);
                     break;
-                case Family::Integer:
+                case ValueFamily::Integer:
                     for (const Impl* part : parts) out.Array(part->buffers[c].integers);
                     break;
             }
@@ -275,12 +275,12 @@ struct PacketWriter::Impl {
             for (const Impl* part : parts) {
                 const ColumnBuffer& b = part->buffers[c];
                 switch (b.family) {
-                    case Family::Text: size += 4 * uint64_t(b.offsets.size()) + b.text.size(); text += b.text.size(); break;
-                    case Family::Float: size += 8 * uint64_t(b.floats.size()); break;
-                    case Family::Integer: size += 4 * uint64_t(b.integers.size()); break;
+                    case ValueFamily::Text: size += 4 * uint64_t(b.offsets.size()) + b.text.size(); text += b.text.size(); break;
+                    case ValueFamily::Float: size += 8 * uint64_t(b.floats.size()); break;
+                    case ValueFamily::Integer: size += 4 * uint64_t(b.integers.size()); break;
                 }
             }
-            if (first.buffers[c].family == Family::Text) size += 4;
+            if (first.buffers[c].family == ValueFamily::Text) size += 4;
             if (text > std::numeric_limits<uint32_t>::max())
                 throw Exception("PacketWriter: the text of column " + Quoted(first.columns[c].name) + " exceeds 4 GB");
         }
@@ -299,16 +299,16 @@ struct PacketWriter::Impl {
 
     // The staged value the next Add* fills; throws when there is no column for it or the column
     // is of another family.
-    StagedValue& Next(Family family) {
+    StagedValue& Next(ValueFamily family) {
         if (next < families.size() && families[next] == family) return row[next];
         Misuse(family);
     }
     StagedValue& Slot() {
         if (next < families.size()) return row[next];
-        Misuse(families.empty() || next >= families.size() ? Family::Text : families[next]);
+        Misuse(families.empty() || next >= families.size() ? ValueFamily::Text : families[next]);
     }
 
-    [[noreturn]] __attribute__((noinline)) void Misuse(Family family) const {
+    [[noreturn]] __attribute__((noinline)) void Misuse(ValueFamily family) const {
         CheckOpen();
         if (!inRow) throw Exception("PacketWriter: a value was added before BeginRow");
         if (next >= buffers.size())
@@ -356,7 +356,7 @@ void PacketWriter::SetColumn(size_t index, PacketColumn column) {
     if (column.size < 0)
         throw Exception("PacketWriter: column " + Quoted(column.name) + " has a negative size");
     ColumnBuffer& b = impl_->buffers[index];
-    Family family = FamilyOf(column.type);
+    ValueFamily family = FamilyOf(column.type);
     if (family != b.family) {
         if (impl_->HoldsValue(index))
             throw Exception("PacketWriter: column " + Quoted(impl_->columns[index].name) +
@@ -365,8 +365,8 @@ void PacketWriter::SetColumn(size_t index, PacketColumn column) {
         // staged ones move in as the new family's).
         const size_t filled = impl_->movedRows;
         b.Reset(family);
-        if (family == Family::Text) b.offsets.assign(filled, 0);
-        else if (family == Family::Float) b.floats.assign(filled, 0.0);
+        if (family == ValueFamily::Text) b.offsets.assign(filled, 0);
+        else if (family == ValueFamily::Float) b.floats.assign(filled, 0.0);
         else b.integers.assign(filled, 0);
         impl_->families[index] = family;
     }
@@ -410,7 +410,7 @@ void PacketWriter::AddNull() {
 // Copied as it comes; MoveStagedRows checks that it is well-formed UTF-8.
 void PacketWriter::AddText(std::string_view utf8) {
     Impl& w = *impl_;
-    StagedValue& v = w.Next(Family::Text);
+    StagedValue& v = w.Next(ValueFamily::Text);
     FlatBytes& text = w.buffers[w.next].batchText;
     if (utf8.size() > std::numeric_limits<uint32_t>::max() - text.size())
         throw Exception("PacketWriter: the text of column " + Quoted(w.columns[w.next].name) + " exceeds 4 GB");
@@ -422,14 +422,14 @@ void PacketWriter::AddText(std::string_view utf8) {
 
 void PacketWriter::AddFloat(double value) {
     Impl& w = *impl_;
-    StagedValue& v = w.Next(Family::Float);
+    StagedValue& v = w.Next(ValueFamily::Float);
     v.real = value;
     ++w.next;
 }
 
 void PacketWriter::AddInteger(int32_t value) {
     Impl& w = *impl_;
-    StagedValue& v = w.Next(Family::Integer);
+    StagedValue& v = w.Next(ValueFamily::Integer);
     v.whole = value;
     ++w.next;
 }
