@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/FieldType.h"
+#include "protocol/FieldType.h"
 
 struct RecordField {
     std::string name;

@@ -1,7 +1,6 @@
 #pragma once
-// The data packet: our own versioned binary format that carries a query result between the
-// application server and the client data sets. It holds column metadata (name, type, size,
-// required, display label where known), every row (nulls included) and optional integer
+// The client's side of the data packet (protocol/PacketFormat.h): column metadata (name, type,
+// size, required, display label where known), every row (nulls included) and optional integer
 // parameters such as NO_RESET_CALL. Text is UTF-8 on the wire; the client converts it to the
 // process's ANSI code page as it reads values. No Win32 here: it builds natively too.
 //
@@ -15,68 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/FieldType.h"
 #include "data/PacketBytes.h"
-
-struct PacketColumn {
-    std::string name;          // UTF-8
-    FieldType type = FieldType::String;
-    int32_t size = 0;          // width of a text column; 0 for numbers
-    bool required = false;
-    std::string displayLabel;  // UTF-8; empty where the server knows none
-};
-
-struct PacketParam {
-    std::string name;
-    int32_t value = 0;
-};
-
-// The parameter that tells a client not to send the reset request when it closes.
-constexpr const char* kNoResetCallParam = "NO_RESET_CALL";
-
-// Builds a packet row by row: BeginRow, then exactly one Add* per column in column order.
-// Misuse (a value of another type family than its column's, too few or too many values in a
-// row) throws Exception. Text that is not well-formed UTF-8 is stored with U+FFFD in place of
-// each byte that starts no well-formed sequence.
-class PacketWriter {
-public:
-    explicit PacketWriter(std::vector<PacketColumn> columns);
-    ~PacketWriter();
-    PacketWriter(PacketWriter&&) noexcept;
-    PacketWriter& operator=(PacketWriter&&) noexcept;
-
-    const std::vector<PacketColumn>& Columns() const;
-    // Replaces a column's metadata until Finish (a width known only once every row is in). The
-    // type may change to another family only while the column holds nothing but nulls.
-    void SetColumn(size_t index, PacketColumn column);
-    void SetParam(std::string name, int32_t value);  // a second call for a name replaces its value
-    void BeginRow();
-    void AddNull();
-    void AddText(std::string_view utf8);  // text-family columns
-    void AddFloat(double value);          // Float and Currency columns
-    void AddInteger(int32_t value);       // integer-family columns
-    size_t RowCount() const;
-    // The encoded packet. Throws Exception when the last row is incomplete. Once only: the
-    // writer is spent afterwards.
-    std::vector<uint8_t> Finish();
-    // The same in memory of the caller's (a SAFEARRAY, say): EncodedSize() bytes at destination.
-    size_t EncodedSize() const;
-    void FinishInto(uint8_t* destination);
-
-    // The rows of several writers as one packet, those of parts[0] first: a result read in parts
-    // at once (a table scanned in ranges on several threads). The columns and parameters are
-    // parts[0]'s; every part must have as many columns, of the same type families (else
-    // Exception). FinishJoinedInto writes JoinedSize(parts) bytes; once only: every part is spent
-    // afterwards.
-    static size_t JoinedSize(std::vector<PacketWriter>& parts);
-    static void FinishJoinedInto(std::vector<PacketWriter>& parts, uint8_t* destination);
-
-private:
-    struct Impl;
-    static std::vector<Impl*> JoinedParts(std::vector<PacketWriter>& parts);
-    static void FinishAll(const std::vector<Impl*>& parts, size_t size, uint8_t* destination);
-    Impl* impl_;
-};
+#include "protocol/LittleEndian.h"
+#include "protocol/PacketFormat.h"
 
 // A decoded packet. Decode validates every byte once; hostile or truncated input fails with a
 // clear Exception and is never read out of bounds. Accessors are O(1); a row or column index out
@@ -106,16 +46,12 @@ public:
         // Inline: the search box reads every row through it on every key (250,000 rows in a few
         // milliseconds), where a call per row is a good part of the time.
         std::string_view operator[](size_t row) const {
-            const uint32_t begin = Load(offsets_ + 4 * row);
-            return std::string_view(text_ + begin, Load(offsets_ + 4 * row + 4) - begin);
+            const uint32_t begin = LoadU32(offsets_ + 4 * row);
+            return std::string_view(text_ + begin, LoadU32(offsets_ + 4 * row + 4) - begin);
         }
 
     private:
         friend class DataPacket;
-        // The offsets are little-endian, as the rest of the packet.
-        static uint32_t Load(const uint8_t* p) {
-            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        }
         const uint8_t* offsets_ = nullptr;
         const char* text_ = nullptr;
     };

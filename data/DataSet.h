@@ -23,7 +23,7 @@
 
 #include "components/Component.h"
 #include "components/Reader.h"
-#include "data/FieldType.h"
+#include "protocol/FieldType.h"
 #include "data/FieldValue.h"
 
 class TField;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "components/Component.h"
-#include "data/FieldType.h"
+#include "protocol/FieldType.h"
 #include "data/FieldValue.h"
 
 class TDataSet;

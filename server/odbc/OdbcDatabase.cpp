@@ -12,12 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "data/DataPacket.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
 #include "server/odbc/PostgresPlanner.h"
+#include "server/packet/ColumnPlan.h"
+#include "server/packet/PacketWriter.h"
 #include "server/sql/SqlText.h"
 #include "server/sql/SqlTokens.h"
 
@@ -74,51 +75,34 @@ struct StatementFree {
 };
 using Statement = std::unique_ptr<void, StatementFree>;
 
-// How one result column is typed and read.
-struct ColumnPlan {
-    enum Kind : uint8_t { Text, Real, Whole } kind = Text;
-    bool widthFromValues = false;
-    size_t widest = 0;  // longest text value in UTF-8 bytes
-    int64_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
-};
-
 // The field type for the driver's description of a column.
 void PlanFromDescription(SQLSMALLINT sqlType, SQLULEN size, PacketColumn& column, ColumnPlan& plan) {
     switch (sqlType) {
         case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
-            column.type = FieldType::String;
+            plan.SetType(FieldType::String);
             if (size > 0 && size <= static_cast<SQLULEN>(std::numeric_limits<int32_t>::max()))
                 column.size = static_cast<int32_t>(size);
             else
                 plan.widthFromValues = true;
             break;
         case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
-            column.type = FieldType::SmallInt;
-            plan.kind = ColumnPlan::Whole;
-            plan.low = -32768;
-            plan.high = 32767;
+            plan.SetType(FieldType::SmallInt);
             break;
         case SQL_INTEGER: case SQL_BIGINT:  // a 64-bit count is an Integer while it fits
-            column.type = FieldType::Integer;
-            plan.kind = ColumnPlan::Whole;
+            plan.SetType(FieldType::Integer);
             break;
         case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL:
-            column.type = FieldType::Float;
-            plan.kind = ColumnPlan::Real;
+            plan.SetType(FieldType::Float);
             break;
         case SQL_GUID:
-            column.type = FieldType::Guid;
+            plan.SetType(FieldType::Guid);
             column.size = 38;
             break;
         default:  // long texts, dates, times and anything else: as text, as wide as its values
-            column.type = FieldType::String;
+            plan.SetType(FieldType::String);
             plan.widthFromValues = true;
     }
-}
-
-[[noreturn]] void OutOfRange(const PacketColumn& column, int64_t value, size_t row) {
-    throw Exception("Column '" + column.name + "' (" + FieldTypeName(column.type) + "): the value " +
-                    std::to_string(value) + " in row " + std::to_string(row + 1) + " is out of its range");
+    column.type = plan.type;
 }
 
 // "No limit" in the standard's words, for a window of rows that skips but sets no FIRST.
@@ -164,7 +148,7 @@ void Utf8Of(const SQLWCHAR* wide, size_t length, std::string& utf8) {
 }
 
 int32_t Checked(const ColumnPlan& plan, const PacketColumn& column, int64_t value, size_t row) {
-    if (value < plan.low || value > plan.high) OutOfRange(column, value, row);
+    if (!plan.Fits(value)) ColumnPlan::ThrowOutOfRange(column, value, row);
     return static_cast<int32_t>(value);
 }
 
@@ -213,7 +197,7 @@ size_t FetchRows(SQLHSTMT stmt, std::vector<ColumnPlan>& plans, PacketWriter& wr
                     writer.AddNull();
                     continue;
                 }
-                plan.widest = std::max(plan.widest, utf8.size());
+                plan.SawText(utf8.size());
                 writer.AddText(utf8);
             } else if (plan.kind == ColumnPlan::Real) {
                 double value = 0;
@@ -609,13 +593,7 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
     const size_t rows = Bindable(plans, columns) ? FetchBlocks(raw, plans, columns, writer, limit, fail)
                                                  : FetchRows(raw, plans, writer, limit, fail);
-    // Widths known only now: the longest value, at least 1.
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (!plans[i].widthFromValues) continue;
-        PacketColumn c = writer.Columns()[i];
-        c.size = static_cast<int32_t>(std::max<size_t>(1, std::min<size_t>(plans[i].widest, std::numeric_limits<int32_t>::max())));
-        writer.SetColumn(i, std::move(c));
-    }
+    ColumnPlan::SetWidthsFromValues(plans, writer);
     QueryResult result;
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));

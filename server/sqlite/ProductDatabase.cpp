@@ -9,9 +9,10 @@
 #include <optional>
 #include <utility>
 
-#include "data/DataPacket.h"
 #include "platform/Exception.h"
 #include "platform/WorkerPool.h"
+#include "server/packet/ColumnPlan.h"
+#include "server/packet/PacketWriter.h"
 #include "server/sqlite/DialogQueryPlanner.h"
 #include "server/sqlite/ReadOnlyAuthorizer.h"
 #include "server/sqlite/ScanSplitter.h"
@@ -41,26 +42,6 @@ std::string Upper(const char* text) {
 }
 
 bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// How one result column is typed and read.
-struct ColumnPlan {
-    FieldType type = FieldType::String;
-    enum Kind : uint8_t { Text, Real, Whole } kind = Text;  // how values are read (from type)
-    bool fromValues = false;     // the type (and a text width) comes from the values
-    bool decided = true;         // fromValues: a non-null value has fixed the type
-    bool widthFromValues = false;
-    size_t widest = 0;           // longest text value in bytes
-    int64_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
-};
-
-void SetRange(ColumnPlan& plan) {
-    plan.kind = IsTextType(plan.type) ? ColumnPlan::Text : IsFloatType(plan.type) ? ColumnPlan::Real : ColumnPlan::Whole;
-    switch (plan.type) {
-        case FieldType::SmallInt: plan.low = -32768; plan.high = 32767; break;
-        case FieldType::Word: plan.low = 0; plan.high = 65535; break;
-        default: plan.low = std::numeric_limits<int32_t>::min(); plan.high = std::numeric_limits<int32_t>::max();
-    }
-}
 
 // The field type for a declared column type, as SQLite keeps it (sqlite3_column_decltype).
 void PlanFromDeclaration(const char* declared, ColumnPlan& plan, int32_t& size) {
@@ -96,7 +77,7 @@ void PlanFromDeclaration(const char* declared, ColumnPlan& plan, int32_t& size) 
         plan.fromValues = true;
         plan.decided = false;
     }
-    SetRange(plan);
+    plan.SetType(plan.type);
 }
 
 // The packet's columns of a prepared text, and how each is read.
@@ -150,11 +131,6 @@ struct ValueOutOfRange {
     size_t row;
 };
 
-[[noreturn]] void OutOfRange(const PacketColumn& column, int64_t value, size_t row) {
-    throw Exception("Column '" + column.name + "' (" + FieldTypeName(column.type) + "): the value " +
-                    std::to_string(value) + " in row " + std::to_string(row + 1) + " is out of its range");
-}
-
 // Steps s to its end (or to limit rows) and writes each row. An SQL error throws Exception with
 // SQLite's message; a value out of its column's range throws ValueOutOfRange.
 size_t ReadRows(sqlite3_stmt* s, std::vector<ColumnPlan>& plans, PacketWriter& writer, size_t limit) {
@@ -189,38 +165,25 @@ size_t ReadRows(sqlite3_stmt* s, std::vector<ColumnPlan>& plans, PacketWriter& w
                     c.type = FieldType::String;
                     plan.widthFromValues = true;
                 }
-                plan.type = c.type;
-                SetRange(plan);
+                plan.SetType(c.type);
                 writer.SetColumn(static_cast<size_t>(i), c);
             }
             if (plan.kind == ColumnPlan::Text) {
                 const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
                 size_t n = static_cast<size_t>(sqlite3_value_bytes(value));
-                if (n > plan.widest) plan.widest = n;
+                plan.SawText(n);
                 writer.AddText(std::string_view(text ? text : "", text ? n : 0));
             } else if (plan.kind == ColumnPlan::Real) {
                 writer.AddFloat(sqlite3_value_double(value));
             } else {
                 sqlite3_int64 v = sqlite3_value_int64(value);
-                if (v < plan.low || v > plan.high) throw ValueOutOfRange{static_cast<size_t>(i), v, rows};
+                if (!plan.Fits(v)) throw ValueOutOfRange{static_cast<size_t>(i), v, rows};
                 writer.AddInteger(static_cast<int32_t>(v));
             }
         }
         ++rows;
     }
     return rows;
-}
-
-// Widths known only once every row is in: the longest value, at least 1.
-void SetWidthsFromValues(const std::vector<ColumnPlan>& plans, PacketWriter& writer) {
-    for (size_t i = 0; i < plans.size(); ++i) {
-        const ColumnPlan& plan = plans[i];
-        if (plan.widthFromValues || (plan.fromValues && !plan.decided)) {
-            PacketColumn c = writer.Columns()[i];
-            c.size = static_cast<int32_t>(plan.widest > 0 ? std::min<size_t>(plan.widest, std::numeric_limits<int32_t>::max()) : 1);
-            writer.SetColumn(i, std::move(c));
-        }
-    }
 }
 
 // What one part of a result read in parts came to.
@@ -260,13 +223,15 @@ std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitt
     size_t rows = 0;
     for (size_t i = 0; i < parts; ++i) {
         PartRead& read = reads[i];
-        if (read.outOfRange) OutOfRange(columns[read.outOfRange->column], read.outOfRange->value, rows + read.outOfRange->row);
+        if (read.outOfRange)
+            ColumnPlan::ThrowOutOfRange(columns[read.outOfRange->column], read.outOfRange->value,
+                                        rows + read.outOfRange->row);
         if (read.error) throw Exception(*read.error);
         rows += read.rows;
         for (size_t c = 0; c < joined.size(); ++c) joined[c].widest = std::max(joined[c].widest, read.plans[c].widest);
         writers.push_back(std::move(*read.writer));
     }
-    SetWidthsFromValues(joined, writers.front());
+    ColumnPlan::SetWidthsFromValues(joined, writers.front());
     QueryResult result;
     result.rows = static_cast<long>(rows);
     PacketWriter::FinishJoinedInto(writers, memory(PacketWriter::JoinedSize(writers)));
@@ -278,11 +243,12 @@ std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitt
 // an integer. So parts, each of which would type them by its own first values, give the whole
 // list's packet. Only for a list of at least one group whose counts are all 32-bit.
 std::vector<ColumnPlan> GroupListPlans(std::vector<PacketColumn>& columns) {
+    columns[0].type = FieldType::String;
+    columns[1].type = FieldType::Integer;
     std::vector<ColumnPlan> plans(2);
-    columns[0].type = plans[0].type = FieldType::String;
+    plans[0].SetType(columns[0].type);
     plans[0].widthFromValues = true;
-    columns[1].type = plans[1].type = FieldType::Integer;
-    for (ColumnPlan& plan : plans) SetRange(plan);
+    plans[1].SetType(columns[1].type);
     return plans;
 }
 
@@ -616,7 +582,7 @@ QueryResult ProductDatabase::RunWithinLimits(const RequestPlan& plan, const Pack
         try {
             rows = ReadRows(stmt.get(), plans, writer, limit);
         } catch (const ValueOutOfRange& v) {
-            OutOfRange(writer.Columns()[v.column], v.value, v.row);
+            ColumnPlan::ThrowOutOfRange(writer.Columns()[v.column], v.value, v.row);
         }
     });
     if (groupsInParts) {
@@ -624,7 +590,7 @@ QueryResult ProductDatabase::RunWithinLimits(const RequestPlan& plan, const Pack
         justRan_ = true;
         return *groupsInParts;
     }
-    SetWidthsFromValues(plans, writer);
+    ColumnPlan::SetWidthsFromValues(plans, writer);
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));
     justRan_ = true;

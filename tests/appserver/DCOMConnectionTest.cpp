@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
+#include "server/packet/PacketWriter.h"
 #include "tests/appserver/TestAppServer.h"
 #include "tests/support/FailureOf.h"
 

@@ -10,6 +10,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "platform/CodePage.h"
+#include "server/packet/PacketWriter.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/DataPacket.h"
+#include "server/packet/PacketWriter.h"
 
 using Cell = std::variant<std::monostate, std::string, double, int>;  // monostate: null
 using Row = std::vector<Cell>;

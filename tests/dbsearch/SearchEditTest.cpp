@@ -12,6 +12,7 @@
 #include "framework/Button.h"
 #include "framework/Form.h"
 #include "framework/Screen.h"
+#include "server/packet/PacketWriter.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "data/Field.h"
 #include "framework/Application.h"
 #include "platform/CodePage.h"
+#include "server/packet/PacketWriter.h"
 #include "tests/formsearch/RecordingServerFixture.h"
 #include "tests/support/ApplicationPump.h"
 #include "tests/support/KeyInput.h"

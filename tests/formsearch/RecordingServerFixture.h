@@ -15,6 +15,7 @@
 #include "data/Field.h"
 #include "platform/CodePage.h"
 #include "platform/Module.h"
+#include "server/packet/PacketWriter.h"
 #include "tests/appserver/TestAppServer.h"
 
 // {6A0C5D41-3B7E-4D1C-9E55-5E0B2D7A9F10}

@@ -11,6 +11,7 @@
 #include "data/Field.h"
 #include "framework/Form.h"
 #include "platform/CodePage.h"
+#include "server/packet/PacketWriter.h"
 #include "tests/appserver/TestAppServer.h"
 #include "tests/formsearch/RecordingServerFixture.h"
 #include "tests/support/TimerScript.h"

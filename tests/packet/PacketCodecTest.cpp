@@ -13,6 +13,7 @@
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
+#include "server/packet/PacketWriter.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
+#include "server/packet/PacketWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DataPacket packet;

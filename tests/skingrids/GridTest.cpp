@@ -15,6 +15,7 @@
 #include "framework/Form.h"
 #include "framework/FrameworkClasses.h"
 #include "framework/Screen.h"
+#include "server/packet/PacketWriter.h"
 #include "skin/DBGrid.h"
 #include "skin/GridClasses.h"
 #include "skin/SkinClasses.h"

@@ -17,6 +17,7 @@
 
 #include "data/DataPacket.h"
 #include "platform/Exception.h"
+#include "server/packet/PacketWriter.h"
 #include "server/sqlite/ProductDatabase.h"
 #include "tools/databench/SqliteReadAll.h"
 

@@ -1,4 +1,4 @@
-#include "data/FieldType.h"
+#include "protocol/FieldType.h"
 
 const char* FieldTypeName(FieldType type) {
     switch (type) {

@@ -1,5 +1,6 @@
 #pragma once
-// The field types the data layer knows, shared by the packet codec and the fields.
+// The field types of the data packet's columns: their codes are the type bytes on the wire, and
+// the dialog's fields take the same names.
 #include <cstdint>
 
 enum class FieldType : uint8_t {
@@ -14,7 +15,7 @@ enum class FieldType : uint8_t {
     AutoInc,      // 32-bit auto-increment integer
 };
 
-// The type's name as the data layer's messages write it ("String", "Integer", ...).
+// The type's name as messages write it ("String", "Integer", ...).
 const char* FieldTypeName(FieldType type);
 bool IsTextType(FieldType type);
 bool IsFloatType(FieldType type);
