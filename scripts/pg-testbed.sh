@@ -9,7 +9,10 @@
 #   pg_testbed_odbc_settings DIR   a folder for ODBCSYSINI that registers the driver
 #   pg_testbed_stop DIR          stop the cluster (safe to call when it is not running)
 #   pg_testbed_restart DIR       stop and start again on the same port
-#   pg_testbed_proxy_start DIR   a loopback proxy to the cluster (its port in DIR/proxy-port)
+#   pg_testbed_proxy_start DIR [DELAY_MS]  a loopback proxy to the cluster (its port in
+#                                DIR/proxy-port), holding what it forwards DELAY_MS each way
+#                                (default 0), counting round trips in DIR/proxy-trips
+#   pg_testbed_proxy_connection DIR [NAME]  the connection string through the proxy
 #   pg_testbed_proxy_stall DIR   the proxy's open connections go silent (new ones still pass)
 #   pg_testbed_proxy_stop DIR    end the proxy and every connection through it
 #   pg_testbed_toggle DIR        commit a change in products_3000 of another session's: the
@@ -162,8 +165,8 @@ pg_testbed_proxy_start() {
     local dir
     dir="$(pg_testbed_dir "$1")" || return 1
     pg_testbed_proxy_stop "$dir"
-    rm -f "$dir/proxy-port" "$dir/proxy-stall"
-    setsid /usr/bin/python3 "$PG_TESTBED_ROOT/scripts/stall-proxy.py" "$(cat "$dir/port")" "$dir" \
+    rm -f "$dir/proxy-port" "$dir/proxy-stall" "$dir/proxy-trips"
+    setsid /usr/bin/python3 "$PG_TESTBED_ROOT/scripts/stall-proxy.py" "$(cat "$dir/port")" "$dir" "${2:-0}" \
         </dev/null >/dev/null 2>&1 &
     echo $! >"$dir/proxy-pid"
     local i
@@ -173,6 +176,12 @@ pg_testbed_proxy_start() {
     done
     echo "pg-testbed: the proxy did not start" >&2
     return 1
+}
+
+pg_testbed_proxy_connection() {
+    local dir
+    dir="$(pg_testbed_dir "$1")" || return 1
+    pg_testbed_connection "$dir" "${2:-}" | sed "s/;Port=[0-9]*;/;Port=$(cat "$dir/proxy-port");/"
 }
 
 pg_testbed_proxy_stall() {

@@ -4,7 +4,7 @@
 // painting included, with SQLite's own time for the same texts beside it.
 //
 //   CatalogueBench.exe [Vandrel.dll] --db DATABASE [--runs N] [--no-select-all] [--first-dialog]
-//                      [--profile FILE] [--log FILE]
+//                      [--profile FILE] [--log FILE] [--round-trips FILE]
 //
 // The dialog talks to a copy of the reference server beside this program, registered for this
 // process only and pointed at DATABASE, with a request log of its own; with --connection
@@ -22,7 +22,11 @@
 // the server's settings, for each text the action sent (best of 3). With --profile, the dialog's
 // thread is sampled during every timed action (ThreadSampler) and the samples go to FILE, for
 // tools/dialogbench/profile-summary.py; the sampling slows the actions, so the figures of such a
-// run are not the ones to report.
+// run are not the ones to report. With --round-trips, FILE holds the number of round trips a
+// proxy between the server and its database has carried so far (scripts/stall-proxy.py): each
+// timed action then waits, untimed, before and after itself until the server's transaction of
+// the action has ended (OdbcDatabase::kBurstIdleMs), and reports the round trips from its input
+// to that end, the transaction's end included.
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -79,7 +83,11 @@ struct Options {
     bool firstDialog = false;  // the actions in the first dialog of the process, no later start-ups
     std::string profile;  // where the samples of the dialog's thread go; none when empty
     std::string log;      // where the server's request log is kept; removed when empty
+    std::string roundTrips;  // the proxy's count of round trips; none counted when empty
 };
+
+// Long enough for the server to end an idle burst's transaction (200 ms) and a tick of its timer.
+constexpr DWORD kBurstSettleMs = 400;
 
 ThreadSampler* sampler = nullptr;
 const char* actionLabel = "";  // what the sampler's samples are taken for
@@ -87,7 +95,21 @@ const char* actionLabel = "";  // what the sampler's samples are taken for
 struct Sample {
     double totalMs = 0;
     RequestLogTail::Added added;
+    long roundTrips = -1;  // -1: not counted
 };
+
+// The proxy's count so far, or -1 when it is not counted or cannot be read.
+long RoundTripsSoFar(const std::string& file) {
+    if (file.empty()) return -1;
+    FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) return -1;
+    long count = -1;
+    if (std::fscanf(f, "%ld", &count) != 1) count = -1;
+    std::fclose(f);
+    return count;
+}
+
+std::string roundTripFile;  // Options::roundTrips, for the timed steps
 
 struct Action {
     std::string label;
@@ -117,6 +139,7 @@ RequestLogTail* requestLog = nullptr;
 // One timed input: the log marked, the input given, the queue run until idle.
 Sample Measure(const std::function<void()>& input) {
     RunUntilIdle();
+    const long tripsBefore = RoundTripsSoFar(roundTripFile);
     requestLog->Mark();
     if (sampler) sampler->SetLabel(actionLabel);
     double start = NowMs();
@@ -126,6 +149,14 @@ Sample Measure(const std::function<void()>& input) {
     Sample s;
     s.totalMs = NowMs() - start;
     s.added = requestLog->SinceMark();
+    if (tripsBefore >= 0) {
+        // What a timer of the dialog's sends after the queue was idle belongs to this action too.
+        ::Sleep(kBurstSettleMs);
+        RunUntilIdle();
+        ::Sleep(kBurstSettleMs);
+        const long tripsAfter = RoundTripsSoFar(roundTripFile);
+        if (tripsAfter >= 0) s.roundTrips = tripsAfter - tripsBefore;
+    }
     return s;
 }
 
@@ -379,6 +410,7 @@ bool StartUp(VandrelLibrary& library, PaintWatch& watch, const char* label, Samp
     ForgetSettings();
     startUpState = StartUpState{};
     startUpState.watch = &watch;
+    const long tripsBefore = RoundTripsSoFar(roundTripFile);
     requestLog->Mark();
     watch.Arm();
     double start = 0;
@@ -401,6 +433,11 @@ bool StartUp(VandrelLibrary& library, PaintWatch& watch, const char* label, Samp
     }
     sample.totalMs = watch.PaintedAt() - start;
     sample.added = startUpState.added;
+    if (tripsBefore >= 0) {
+        ::Sleep(kBurstSettleMs);  // the start-up's transaction ends
+        const long tripsAfter = RoundTripsSoFar(roundTripFile);
+        if (tripsAfter >= 0) sample.roundTrips = tripsAfter - tripsBefore;
+    }
     return true;
 }
 
@@ -528,16 +565,19 @@ double SqliteMs(SqliteAlone& sqlite, const Action& a) {
 }
 
 void PrintReport(const Options& options, SqliteAlone* sqlite) {
-    std::printf("\n%-46s %28s %8s %9s %9s %9s | %9s %7s\n", "action", "rows", "server", "total", "min", "max", "sqlite",
-                "ratio");
+    std::printf("\n%-46s %28s %8s %9s %9s %9s %6s | %9s %7s\n", "action", "rows", "server", "total", "min", "max",
+                "trips", "sqlite", "ratio");
     for (const Action& a : actions) {
         if (a.samples.empty()) continue;
-        std::vector<double> totals, servers;
+        std::vector<double> totals, servers, trips;
         for (const Sample& s : a.samples) {
             totals.push_back(s.totalMs);
             servers.push_back(s.added.serverMs);
+            if (s.roundTrips >= 0) trips.push_back(static_cast<double>(s.roundTrips));
         }
         Spread total = SpreadOf(totals), server = SpreadOf(servers);
+        char tripsText[32] = "-";
+        if (!trips.empty()) std::snprintf(tripsText, sizeof tripsText, "%.0f", SpreadOf(trips).median);
         std::string rows = RowsText(a.samples.back().added);
         double sqliteMs = sqlite ? SqliteMs(*sqlite, a) : -1;
         char sqliteText[32] = "-", ratioText[32] = "-";
@@ -547,11 +587,12 @@ void PrintReport(const Options& options, SqliteAlone* sqlite) {
             if (LargestResult(a.samples.back().added) >= 10000)
                 std::snprintf(ratioText, sizeof ratioText, "%.2fx", total.median / sqliteMs);
         }
-        std::printf("%-46s %28s %8.1f %9.1f %9.1f %9.1f | %9s %7s\n", a.label.c_str(), rows.c_str(), server.median,
-                    total.median, total.min, total.max, sqliteText, ratioText);
+        std::printf("%-46s %28s %8.1f %9.1f %9.1f %9.1f %6s | %9s %7s\n", a.label.c_str(), rows.c_str(), server.median,
+                    total.median, total.min, total.max, tripsText, sqliteText, ratioText);
     }
     std::printf("(ms; server and total: median of %d runs, min and max of total; sqlite: SQLite alone for the same "
-                "texts, best of 3; ratio: total / sqlite where a result has 10,000 rows or more)\n",
+                "texts, best of 3; ratio: total / sqlite where a result has 10,000 rows or more; trips: round trips to the "
+                "database, median, from the input to the end of the action's transaction)\n",
                 options.runs);
     if (options.selectAll)
         std::printf("SELECT * FROM PRODUCT: %s after %.0f ms; working set %zu MB before, %zu MB at the peak, %zu MB after "
@@ -581,12 +622,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (arg == "--first-dialog") options.firstDialog = true;
         else if (arg == "--profile" && next + 1 < argc) options.profile = argv[++next];
         else if (arg == "--log" && next + 1 < argc) options.log = argv[++next];
+        else if (arg == "--round-trips" && next + 1 < argc) options.roundTrips = argv[++next];
         else return false;
     }
     return options.runs > 0 && options.database.empty() != options.connection.empty();
 }
 
 int Run(Options& options, const std::wstring& folder) {
+    roundTripFile = options.roundTrips;
     const std::wstring logPath = folder + L"requests.log";
     // As a host meets the first dialog of a process: Vandrel.dll loaded, the server not yet
     // (COM loads it for the dialog's first server object, inside the first ShowSearch).
@@ -655,7 +698,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: CatalogueBench [Vandrel.dll] (--db DATABASE | --connection ODBC-CONNECTION) [--runs N] "
-                     "[--no-select-all] [--first-dialog] [--profile FILE] [--log FILE]\n");
+                     "[--no-select-all] [--first-dialog] [--profile FILE] [--log FILE] [--round-trips FILE]\n");
         return 64;
     }
     ComApartment com;

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# run-postgres-bench.sh [--runs N] [--no-select-all] [ROWS...]: CatalogueBench over the SQLite
-# file and over PostgreSQL (ODBC) with the same products, for each size (default 150000
-# 1000000): every quick-search and free-query action of the real dialog, twice. The sample
+# run-postgres-bench.sh [--runs N] [--no-select-all] [--no-sqlite] [--latency MS[,MS...]] [ROWS...]:
+# CatalogueBench over the SQLite file and over PostgreSQL (ODBC) with the same products, for
+# each size (default 150000 1000000): every quick-search and free-query action of the real
+# dialog, twice. With --latency, PostgreSQL is run again for each MS through a loopback proxy
+# that holds everything MS/2 ms each way (scripts/stall-proxy.py), a network of MS ms round
+# trip, and counts the round trips of each action (its "trips" column; the pause it needs
+# between actions keeps a burst's kept results from serving the next action). The sample
 # database of each size is made once (build/bench/products-N.db, as run-cataloguebench.sh makes
 # it) and copied into a private PostgreSQL cluster (build/windows/pgbench, with the indexes of
 # scripts/pg-indexes.sql, stopped at the end). Uses the Windows build (build/windows) and
@@ -12,10 +16,14 @@ BUILD="$ROOT/build/windows"
 CLUSTER="$BUILD/pgbench"
 BENCH_OPTIONS=(--runs 5)
 sizes=()
+latencies=()
+no_sqlite=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) BENCH_OPTIONS[1]="$2"; shift 2 ;;
         --no-select-all) BENCH_OPTIONS+=(--no-select-all); shift ;;
+        --no-sqlite) no_sqlite=1; shift ;;
+        --latency) IFS=, read -r -a latencies <<<"$2"; shift 2 ;;
         *) sizes+=("$1"); shift ;;
     esac
 done
@@ -56,8 +64,18 @@ for rows in "${sizes[@]}"; do
     loaded=$(date +%s)
     pg_testbed_load "$CLUSTER" "products_$rows" "$rows" "$db"
     echo "== PRODUCT with $rows rows (PostgreSQL copy ready in $(($(date +%s) - loaded)) s)"
-    echo "-- SQLite"
-    "$BUILD/winrun" CatalogueBench.exe "${BENCH_OPTIONS[@]}" --db "Z:${db//\//\\}"
+    if [ -z "$no_sqlite" ]; then
+        echo "-- SQLite"
+        "$BUILD/winrun" CatalogueBench.exe "${BENCH_OPTIONS[@]}" --db "Z:${db//\//\\}"
+    fi
     echo "-- PostgreSQL over ODBC"
     "$BUILD/winrun" CatalogueBench.exe "${BENCH_OPTIONS[@]}" --connection "$(pg_testbed_connection "$CLUSTER" "products_$rows")"
+    for ms in "${latencies[@]}"; do
+        echo "-- PostgreSQL over ODBC, $ms ms round trip through a proxy"
+        pg_testbed_proxy_start "$CLUSTER" $((ms / 2))
+        trips="$CLUSTER/proxy-trips"
+        "$BUILD/winrun" CatalogueBench.exe "${BENCH_OPTIONS[@]}" --round-trips "Z:${trips//\//\\}" \
+            --connection "$(pg_testbed_proxy_connection "$CLUSTER" "products_$rows")"
+        pg_testbed_proxy_stop "$CLUSTER"
+    done
 done
