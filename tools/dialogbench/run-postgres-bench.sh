@@ -10,6 +10,8 @@
 # it) and copied into a private PostgreSQL cluster (build/windows/pgbench, with the indexes of
 # scripts/pg-indexes.sql, stopped at the end). Uses the Windows build (build/windows) and
 # DISPLAY, or a private Xvfb when DISPLAY is not set. It reports; nothing fails on a number.
+# VANDREL_BENCH_BIN=DIR runs the programs of DIR instead (a copy of build/windows/bin kept from
+# an earlier commit, for a before-and-after), without building.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$ROOT/build/windows"
@@ -38,11 +40,14 @@ for rows in "${sizes[@]}"; do
     bash scripts/make-sample-db.sh "$db.tmp" "$rows" >/dev/null
     mv "$db.tmp" "$db"
 done
-cmake --preset windows >/dev/null
-cmake --build build/windows --target CatalogueBench OmbrixServer Vandrel >/dev/null
+BIN="${VANDREL_BENCH_BIN:-$BUILD/bin}"
+if [ -z "${VANDREL_BENCH_BIN:-}" ]; then
+    cmake --preset windows >/dev/null
+    cmake --build build/windows --target CatalogueBench OmbrixServer Vandrel >/dev/null
+fi
 # The server's name must be known to the prefix (the dialog connects by name); the benchmark
 # then serves it from its own copy, so the demo's settings stay as they are.
-VANDREL_WINRUN="$BUILD/winrun" bash scripts/prepare-demo.sh "$BUILD/bin" >/dev/null
+VANDREL_WINRUN="$BUILD/winrun" bash scripts/prepare-demo.sh "$BIN" >/dev/null
 source scripts/display.sh
 own_display=""
 cleanup() {
@@ -58,7 +63,7 @@ pg_testbed_start "$CLUSTER"
 ODBCSYSINI="$(pg_testbed_odbc_settings "$CLUSTER")"
 export ODBCSYSINI
 
-cd "$BUILD/bin"
+cd "$BIN"
 for rows in "${sizes[@]}"; do
     db="$ROOT/build/bench/products-$rows.db"
     loaded=$(date +%s)
