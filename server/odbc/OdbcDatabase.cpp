@@ -336,6 +336,7 @@ void OdbcDatabase::BeginBurst() {
 void OdbcDatabase::EndBurst() {
     if (burstOpen_ && dbc_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
     burstOpen_ = false;
+    burstTimeoutSeconds_ = sessionTimeoutSeconds_;  // a SET in the transaction is rolled back with it
 }
 
 // A snapshot is never held through the clerk's think time (it would keep the database from
@@ -384,41 +385,57 @@ void OdbcDatabase::Connect() {
     SQLSMALLINT dbmsLength = 0;
     SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
     std::wstring name(reinterpret_cast<const wchar_t*>(dbms));
-    readOnlyStatement_.clear();
     postgres_ = name == L"PostgreSQL";
     prefixIndexes_.clear();
-    freeTextRan_ = false;
-    if (postgres_) readOnlyStatement_ = L"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
-    try {
-        MakeSessionReadOnly();
-    } catch (const Exception& e) {
-        Disconnect();  // never serves a session that is not read-only
-        throw CannotConnect(e.Message());
-    }
     if (postgres_) {
-        // Committed by itself above; from here on a burst's requests share one transaction and
-        // so one snapshot, never committed: whatever a free query set in it is rolled back
-        // with it.
-        SQLSetConnectAttrW(dbc_, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ), 0);
+        try {
+            SetUpPostgresSession();
+        } catch (const Exception& e) {
+            Disconnect();  // never serves a session that is not read-only
+            throw CannotConnect(e.Message());
+        }
+        // From here on a burst's requests share one transaction and so one snapshot, never
+        // committed: whatever a free query set in it (set_config of the read-only default or
+        // of the timeout included) is rolled back with it, so the session's settings need no
+        // statement of their own again.
         SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     }
 }
 
-// A free query cannot undo it for long: it is applied again before the request after it. The
-// dialog's own texts are plain SELECTs of fixed shapes that change nothing of the session, so
-// they need no statement of their own before them (a round trip that carries no query).
-void OdbcDatabase::MakeSessionReadOnly() {
-    if (readOnlyStatement_.empty()) return;
+// The session's settings in one statement, one round trip, committed by itself: every
+// transaction REPEATABLE READ READ ONLY, and the request's limit as the statement timeout (set
+// so rather than through SQL_ATTR_QUERY_TIMEOUT, for which psqlODBC sends a SET of its own
+// whenever a statement's timeout differs from the last one's, its catalogue look-ups'
+// included).
+void OdbcDatabase::SetUpPostgresSession() {
+    const unsigned seconds = limit_.Limits().querySeconds;
+    std::wstring text = L"SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;"
+                        L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull);
     SQLHSTMT raw = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
     Statement stmt(raw);
-    Execute(raw, readOnlyStatement_);
+    Execute(raw, text);
+    sessionTimeoutSeconds_ = burstTimeoutSeconds_ = seconds;
+}
+
+// A limit that differs from the session's (the settings changed since it connected) holds for
+// the burst's transaction (under connection_).
+void OdbcDatabase::ApplyTimeout() {
+    const unsigned seconds = limit_.Limits().querySeconds;
+    if (!postgres_ || seconds == burstTimeoutSeconds_) return;
+    std::wstring text = L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull);
+    SQLHSTMT raw = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
+    Statement stmt(raw);
+    Execute(raw, text);
+    burstTimeoutSeconds_ = seconds;
 }
 
 // Runs text on statement, which a cancel from another thread can reach meanwhile.
 void OdbcDatabase::Execute(void* statement, std::wstring& text) {
-    SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
-                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.Limits().querySeconds)), 0);
+    if (!postgres_)
+        SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.Limits().querySeconds)), 0);
     {
         CriticalSection::Guard guard(running_);
         statement_ = statement;
@@ -553,12 +570,9 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
         ~Used() { at = ::GetTickCount(); }
     } used{lastUse_};
     if (!dbc_) Connect();
-    else if (freeTextRan_) MakeSessionReadOnly();
     BeginBurst();
-    freeTextRan_ = false;
-    const bool dialogText = plan.IsDialogText();
+    ApplyTimeout();
     const std::string planned = Planned(plan);
-    freeTextRan_ = !dialogText;
 
     SQLHSTMT raw = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);

@@ -70,16 +70,17 @@ private:
     void Execute(void* statement, std::wstring& text);
     void Connect();
     void Disconnect();
-    void MakeSessionReadOnly();
+    void SetUpPostgresSession();
+    void ApplyTimeout();
     [[noreturn]] void Fail(short handleType, void* handle);
     Exception CannotConnect(const std::string& reason) const;
 
     std::string connectionString_;
     void* env_ = nullptr;  // SQLHENV
     void* dbc_ = nullptr;  // SQLHDBC, null while not connected
-    std::wstring readOnlyStatement_;  // run at connect and after a free text, when the database has one
-    bool freeTextRan_ = false;        // a text not of the dialog's shapes ran since readOnlyStatement_
     bool postgres_ = false;
+    unsigned sessionTimeoutSeconds_ = 0;  // PostgreSQL: the session's statement timeout
+    unsigned burstTimeoutSeconds_ = 0;    // and the one of the burst's transaction
     std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
     RequestLimit limit_;
     CriticalSection connection_;     // held by Run and by the idle tick that ends a burst
