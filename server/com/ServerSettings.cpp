@@ -28,10 +28,10 @@ std::wstring Resolve(const std::wstring& path) {
     return IsAbsolute(path) ? path : ServerModuleFolder() + path;
 }
 
-// A whole number of seconds from low to high; a missing value keeps `seconds`, a wrong one is
+// A whole number (of `unit`) from low to high; a missing value keeps `seconds`, a wrong one is
 // the settings' problem.
-void ReadSeconds(const std::wstring& ini, const wchar_t* key, unsigned low, unsigned high, unsigned& seconds,
-                 std::string& problem) {
+void ReadWhole(const std::wstring& ini, const wchar_t* key, unsigned low, unsigned high, unsigned& seconds,
+               std::string& problem, const char* unit = "seconds") {
     const std::wstring text = ReadValue(ini, key);
     if (text.empty()) return;
     unsigned long value = 0;
@@ -46,7 +46,7 @@ void ReadSeconds(const std::wstring& ini, const wchar_t* key, unsigned low, unsi
     }
     if (problem.empty())
         problem = "The setting " + Utf8FromWide(key) + "=" + Utf8FromWide(text) + " in " + Utf8FromWide(ini) +
-                  " is not a whole number of seconds from " + std::to_string(low) + " to " + std::to_string(high);
+                  " is not a whole number of " + unit + " from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
 }  // namespace
@@ -63,7 +63,8 @@ ServerSettings ReadServerSettings() {
     std::wstring log = ReadValue(s.iniPath, L"RequestLog");
     if (!log.empty()) s.requestLogPath = Resolve(log);
     s.connection = ReadValue(s.iniPath, L"Connection");
-    ReadSeconds(s.iniPath, L"QueryTimeout", 1, 86400, s.limits.querySeconds, s.problem);
-    ReadSeconds(s.iniPath, L"LockTimeout", 0, 3600, s.limits.lockSeconds, s.problem);
+    ReadWhole(s.iniPath, L"QueryTimeout", 1, 86400, s.limits.querySeconds, s.problem);
+    ReadWhole(s.iniPath, L"LockTimeout", 0, 3600, s.limits.lockSeconds, s.problem);
+    ReadWhole(s.iniPath, L"ReadConnections", 1, 8, s.limits.readConnections, s.problem, "connections");
     return s;
 }

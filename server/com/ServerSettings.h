@@ -9,6 +9,8 @@
 //   QueryTimeout=30             seconds a request may run (1 to 86400); default 30
 //   LockTimeout=5               seconds a request waits for another program's lock of the
 //                               SQLite file (0 to 3600); default 5
+//   ReadConnections=3           over ODBC (PostgreSQL): the most connections one large result
+//                               is read on at once, the request's own included (1 to 8)
 #include <string>
 
 #include "server/request/RequestLimit.h"

@@ -17,6 +17,7 @@
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
 #include "server/odbc/PostgresPlanner.h"
+#include "server/odbc/PostgresScanSplit.h"
 #include "server/packet/ColumnPlan.h"
 #include "server/packet/PacketWriter.h"
 #include "server/sql/SqlText.h"
@@ -109,7 +110,7 @@ void PlanFromDescription(SQLSMALLINT sqlType, SQLULEN size, PacketColumn& column
 constexpr const char* kAllRows = "ALL";
 
 // The statement to send: the one statement of the text.
-std::wstring StatementText(std::string_view sql) {
+std::string OneStatement(std::string_view sql) {
     if (sql.empty()) throw Exception("The command text is empty");
     size_t start = 0;
     size_t end = FirstStatementEnd(sql);
@@ -122,18 +123,25 @@ std::wstring StatementText(std::string_view sql) {
     if (end < sql.size() && !IsBlankSql(sql.substr(end + 1)))
         throw Exception("The command text holds more than one SQL statement");
     if (!IsQueryStatement(statement)) throw Exception(kReadOnlyRefusal);
-    return WideFromUtf8(statement);
+    return std::string(statement);
 }
 
-// The connection string with keep-alive probes, unless it sets them itself.
-std::string WithKeepalives(const std::string& connection) {
+std::wstring StatementText(std::string_view sql) { return WideFromUtf8(OneStatement(sql)); }
+
+// The connection string with the keys below, each unless it sets that key itself.
+std::string WithDefaults(const std::string& connection) {
     std::string upper = connection;
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (upper.find("KEEPALIVE") != std::string::npos) return connection;
     std::string text = connection;
-    if (!text.empty() && text.back() != ';') text += ';';
-    return text + OdbcDatabase::kKeepalives;
+    auto add = [&](const char* key, const char* keys) {
+        if (upper.find(key) != std::string::npos) return;
+        if (!text.empty() && text.back() != ';') text += ';';
+        text += keys;
+    };
+    add("KEEPALIVE", OdbcDatabase::kKeepalives);
+    add("PROTOCOL", OdbcDatabase::kRollbackOnError);
+    return text;
 }
 
 void Utf8Of(const SQLWCHAR* wide, size_t length, std::string& utf8) {
@@ -346,6 +354,13 @@ void CALLBACK OdbcDatabase::OnIdleTick(void* context, BOOLEAN) {
     auto* self = static_cast<OdbcDatabase*>(context);
     if (!::TryEnterCriticalSection(self->connection_.Native())) return;
     if (self->burstOpen_ && ::GetTickCount() - self->lastUse_ >= kBurstIdleMs) self->EndBurst();
+    if (!self->parts_.empty() && ::GetTickCount() - self->partsLastUse_ >= kPartsIdleMs) {
+        std::vector<std::unique_ptr<OdbcDatabase>> idle;
+        {
+            CriticalSection::Guard guard(self->running_);
+            idle.swap(self->parts_);
+        }
+    }
     ::LeaveCriticalSection(self->connection_.Native());
 }
 
@@ -370,7 +385,7 @@ void OdbcDatabase::Connect() {
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) throw fail(SQL_HANDLE_ENV, env_);
     dbc_ = dbc;
     SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-    std::wstring text = WideFromUtf8(WithKeepalives(connectionString_));
+    std::wstring text = WideFromUtf8(WithDefaults(connectionString_));
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, completed,
@@ -533,6 +548,7 @@ void OdbcDatabase::Stop(RequestLimit::Stop why) {
     limit_.Request(why);
     CriticalSection::Guard guard(running_);
     if (statement_) SQLCancel(statement_);
+    for (const std::unique_ptr<OdbcDatabase>& part : parts_) part->Stop(why);
 }
 
 void OdbcDatabase::Fail(short handleType, void* handle) {
@@ -559,6 +575,231 @@ void OdbcDatabase::Fail(short handleType, void* handle) {
     throw Exception(MaskPasswords(words));
 }
 
+namespace {
+
+// The result's columns as the driver describes them, named as sql writes them.
+struct Described {
+    std::vector<PacketColumn> columns;
+    std::vector<ColumnPlan> plans;
+};
+
+Described Describe(SQLHSTMT stmt, std::string_view sql, const std::function<void()>& fail) {
+    SQLSMALLINT count = 0;
+    if (!Succeeded(SQLNumResultCols(stmt, &count))) fail();
+    if (count <= 0) throw Exception(kReadOnlyRefusal);
+    Described d;
+    d.columns.resize(static_cast<size_t>(count));
+    d.plans.resize(static_cast<size_t>(count));
+    std::vector<std::string> reported;
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        if (!Succeeded(SQLDescribeColW(stmt, i, name, static_cast<SQLSMALLINT>(sizeof name / sizeof *name), &nameLength,
+                                       &sqlType, &size, &digits, &nullable)))
+            fail();
+        PacketColumn& c = d.columns[i - 1u];
+        reported.push_back(Utf8FromWide(reinterpret_cast<const wchar_t*>(name)));
+        PlanFromDescription(sqlType, size, c, d.plans[i - 1u]);
+        c.required = nullable == SQL_NO_NULLS;
+    }
+    std::vector<std::string> names = ColumnNamesAsWritten(sql, reported);
+    for (size_t i = 0; i < d.columns.size(); ++i) d.columns[i].name = names[i];
+    return d;
+}
+
+size_t FetchInto(SQLHSTMT stmt, Described& d, PacketWriter& writer, size_t limit, const std::function<void()>& fail) {
+    return Bindable(d.plans, d.columns) ? FetchBlocks(stmt, d.plans, d.columns, writer, limit, fail)
+                                        : FetchRows(stmt, d.plans, writer, limit, fail);
+}
+
+// A snapshot's name as pg_export_snapshot gives it ("00000003-0000001B-1"): nothing to quote.
+bool IsSnapshotName(const std::string& name) {
+    return !name.empty() && name.size() < 64 &&
+           name.find_first_not_of("0123456789ABCDEFabcdef-") == std::string::npos;
+}
+
+}  // namespace
+
+struct OdbcDatabase::CursorRead {
+    std::string text;
+    std::optional<PacketWriter> writer;
+    std::vector<ColumnPlan> plans;
+    size_t rows = 0;
+    std::optional<Exception> failure;
+    bool cannotConnect = false;
+};
+
+void OdbcDatabase::RunOwn(const std::string& sql) {
+    SQLHSTMT raw = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
+    Statement stmt(raw);
+    std::wstring text = WideFromUtf8(sql);
+    Execute(raw, text);
+}
+
+std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
+    SQLHSTMT raw = nullptr;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
+    Statement stmt(raw);
+    std::wstring text = WideFromUtf8(sql);
+    Execute(raw, text);
+    std::vector<std::string> values;
+    std::vector<SQLWCHAR> wide(256);
+    std::string utf8;
+    for (;;) {
+        SQLRETURN rc = SQLFetch(raw);
+        if (rc == SQL_NO_DATA) break;
+        if (!Succeeded(rc)) Fail(SQL_HANDLE_STMT, raw);
+        if (!ReadText(raw, 1, wide, utf8, [&] { Fail(SQL_HANDLE_STMT, raw); })) utf8.clear();
+        values.push_back(utf8);
+    }
+    return values;
+}
+
+// In blocks of kCursorBlockRows: psqlODBC holds one block at a time, not the whole result.
+void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot,
+                                     CursorRead& read) {
+    if (!snapshot.empty()) RunOwn("SET TRANSACTION SNAPSHOT '" + snapshot + "'");  // first in its transaction
+    RunOwn("DECLARE vandrel_part NO SCROLL CURSOR FOR " + text);
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM vandrel_part";
+    std::optional<Described> described;
+    for (;;) {
+        SQLHSTMT raw = nullptr;
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
+        Statement stmt(raw);
+        std::wstring block = WideFromUtf8(fetch);
+        Execute(raw, block);
+        const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
+        if (!described) {  // every block has the same columns
+            described = Describe(raw, sql, fail);
+            read.writer.emplace(described->columns);
+        }
+        const size_t rows = FetchInto(raw, *described, *read.writer, kCursorBlockRows, fail);
+        read.rows += rows;
+        if (rows < kCursorBlockRows) break;
+    }
+    read.plans = described->plans;
+    RunOwn("CLOSE vandrel_part");
+}
+
+struct OdbcDatabase::PartWork {
+    OdbcDatabase* part;
+    CursorRead* read;
+    std::string snapshot;
+    std::string_view sql;
+};
+
+DWORD WINAPI OdbcDatabase::ReadPart(void* context) {
+    PartWork& w = *static_cast<PartWork*>(context);
+    OdbcDatabase& part = *w.part;
+    try {
+        if (!part.dbc_) {
+            try {
+                part.Connect();
+            } catch (const Exception&) {
+                w.read->cannotConnect = true;
+                throw;
+            }
+        }
+        part.limit_.Begin();
+        part.ReadThroughCursor(w.read->text, w.sql, w.snapshot, *w.read);
+    } catch (const Exception& e) {
+        w.read->failure = e;
+    }
+    if (part.dbc_) SQLEndTran(SQL_HANDLE_DBC, part.dbc_, SQL_ROLLBACK);
+    return 0;
+}
+
+bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory,
+                             QueryResult& result) {
+    std::optional<PostgresScan> scan;
+    try {
+        scan = PostgresScanSplit::ScanOf(FirstColumn("EXPLAIN (VERBOSE) " + statement));
+    } catch (const Exception&) {
+        // The text's own error comes from the text itself, in a transaction of its own.
+        if (limit_.Stopped() != RequestLimit::Stop::None || !dbc_) throw;
+        BeginBurst();
+        return false;
+    }
+    if (!scan || scan->rows < kLargeResultRows) return false;
+    // The table's blocks now (the last part reads to its end, whatever came since) and the
+    // name of the transaction's snapshot, for the parts to take up: "BLOCKS SNAPSHOT".
+    const std::vector<std::string> table = FirstColumn(
+        "SELECT (pg_relation_size(to_regclass(" + StringLiteral(scan->table) +
+        ")) / current_setting('block_size')::bigint) || ' ' || pg_export_snapshot()");
+    const size_t blank = table.size() == 1 ? table[0].find(' ') : std::string::npos;
+    if (blank == std::string::npos) return false;
+    const std::string snapshot = table[0].substr(blank + 1);
+    if (!IsSnapshotName(snapshot)) return false;
+    const uint64_t blocks = std::strtoull(table[0].c_str(), nullptr, 10);
+    const size_t count = std::max<size_t>(
+        1, std::min<size_t>(limit_.Limits().readConnections, static_cast<size_t>(blocks / 64)));
+    std::vector<CursorRead> reads(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::optional<std::string> text = PostgresScanSplit::PartText(
+            statement, blocks * i / count, i + 1 == count ? 0 : blocks * (i + 1) / count);
+        if (!text) return false;
+        reads[i].text = count == 1 ? statement : *text;
+    }
+    {
+        CriticalSection::Guard guard(running_);
+        while (parts_.size() + 1 < count) parts_.push_back(std::make_unique<OdbcDatabase>(connectionString_));
+    }
+    std::vector<PartWork> work;
+    for (size_t i = 1; i < count; ++i) work.push_back({parts_[i - 1].get(), &reads[i], snapshot, sql});
+    std::vector<HANDLE> threads;
+    for (PartWork& w : work) {
+        w.part->SetLimits(limit_.Limits());
+        HANDLE thread = ::CreateThread(nullptr, 0, ReadPart, &w, 0, nullptr);
+        if (thread) threads.push_back(thread);
+        else ReadPart(&w);
+    }
+    struct Joined {
+        std::vector<HANDLE>& threads;
+        ~Joined() {
+            for (HANDLE t : threads) {
+                ::WaitForSingleObject(t, INFINITE);
+                ::CloseHandle(t);
+            }
+        }
+    };
+    {
+        Joined joined{threads};
+        try {
+            ReadThroughCursor(reads[0].text, sql, std::string(), reads[0]);
+        } catch (...) {
+            for (PartWork& w : work) w.part->Stop(limit_.Stopped() == RequestLimit::Stop::None ? RequestLimit::Stop::Cancelled
+                                                                                              : limit_.Stopped());
+            throw;
+        }
+    }
+    partsLastUse_ = ::GetTickCount();
+    bool cannotConnect = false;
+    for (size_t i = 1; i < count; ++i) {
+        cannotConnect = cannotConnect || reads[i].cannotConnect;
+        if (reads[i].failure && !reads[i].cannotConnect) throw *reads[i].failure;
+    }
+    if (cannotConnect) {
+        // The database's connections are spent (max_connections): the whole text on this one.
+        CursorRead whole;
+        ReadThroughCursor(statement, sql, std::string(), whole);
+        reads.clear();
+        reads.push_back(std::move(whole));
+    }
+    std::vector<PacketWriter> writers;
+    for (CursorRead& r : reads) {
+        for (size_t c = 0; c < r.plans.size() && c < reads[0].plans.size(); ++c)
+            reads[0].plans[c].widest = std::max(reads[0].plans[c].widest, r.plans[c].widest);
+        result.rows += static_cast<long>(r.rows);
+    }
+    ColumnPlan::SetWidthsFromValues(reads[0].plans, *reads[0].writer);
+    for (CursorRead& r : reads) writers.push_back(std::move(*r.writer));
+    reads.clear();
+    PacketWriter::FinishJoinedInto(writers, memory(PacketWriter::JoinedSize(writers)));
+    return true;
+}
+
 QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memory) {
     limit_.Begin();
     const std::string sql = plan.Statement(kAllRows);
@@ -573,6 +814,9 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
     BeginBurst();
     ApplyTimeout();
     const std::string planned = Planned(plan);
+    QueryResult result;
+    if (postgres_ && maxRows < 0 && !plan.IsDialogText() && ReadLarge(OneStatement(planned), sql, memory, result))
+        return result;
 
     SQLHSTMT raw = nullptr;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
@@ -580,35 +824,12 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
     if (maxRows > 0) SQLSetStmtAttrW(raw, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows), 0);
     std::wstring text = StatementText(planned);
     Execute(raw, text);
-    SQLSMALLINT count = 0;
-    if (!Succeeded(SQLNumResultCols(raw, &count))) Fail(SQL_HANDLE_STMT, raw);
-    if (count <= 0) throw Exception(kReadOnlyRefusal);
-
-    std::vector<PacketColumn> columns(static_cast<size_t>(count));
-    std::vector<ColumnPlan> plans(static_cast<size_t>(count));
-    std::vector<std::string> reported;
-    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
-        SQLWCHAR name[512] = {};
-        SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
-        SQLULEN size = 0;
-        if (!Succeeded(SQLDescribeColW(raw, i, name, static_cast<SQLSMALLINT>(sizeof name / sizeof *name), &nameLength,
-                                       &sqlType, &size, &digits, &nullable)))
-            Fail(SQL_HANDLE_STMT, raw);
-        PacketColumn& c = columns[i - 1u];
-        reported.push_back(Utf8FromWide(reinterpret_cast<const wchar_t*>(name)));
-        PlanFromDescription(sqlType, size, c, plans[i - 1u]);
-        c.required = nullable == SQL_NO_NULLS;
-    }
-    std::vector<std::string> names = ColumnNamesAsWritten(sql, reported);
-    for (size_t i = 0; i < columns.size(); ++i) columns[i].name = names[i];
-
-    PacketWriter writer(columns);
     const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
+    Described described = Describe(raw, sql, fail);
+    PacketWriter writer(described.columns);
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);
-    const size_t rows = Bindable(plans, columns) ? FetchBlocks(raw, plans, columns, writer, limit, fail)
-                                                 : FetchRows(raw, plans, writer, limit, fail);
-    ColumnPlan::SetWidthsFromValues(plans, writer);
-    QueryResult result;
+    const size_t rows = FetchInto(raw, described, writer, limit, fail);
+    ColumnPlan::SetWidthsFromValues(described.plans, writer);
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));
     return result;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,10 @@ public:
     // Keep-alive probes a connection string that sets none gets: a peer gone without a word is
     // noticed within about a minute (psqlODBC's keys; other drivers ignore keys they do not know).
     static constexpr const char* kKeepalives = "KeepaliveTime=30;KeepaliveInterval=10";
+    // psqlODBC's level of rollback on errors: the transaction's (a failed request ends its burst
+    // anyway), not the statement's, for which it would wrap every statement in a savepoint (in
+    // which a snapshot cannot be exported or taken up).
+    static constexpr const char* kRollbackOnError = "Protocol=7.4-1";
 
     // connectionString: UTF-8, DSN-less ("Driver={...};Server=...") or "DSN=...". It may hold a
     // password; no message of this class shows it.
@@ -46,6 +51,16 @@ public:
     // commit is invisible from here, so every call is a new number and no request is answered
     // from an earlier result.
     static constexpr unsigned kBurstIdleMs = 200;
+
+    // PostgreSQL: a text the database answers with one sequential scan of a table (see
+    // PostgresScanSplit) and expects this many rows or more of is read through a cursor, in
+    // blocks (psqlODBC would otherwise hold the whole result in the process before the first
+    // row), on up to RequestLimits::readConnections connections at once, each a range of the
+    // table, all in the snapshot of the request's transaction (exported to the others). The
+    // others are made for such a result only and closed once none came for kPartsIdleMs.
+    static constexpr double kLargeResultRows = 10000;
+    static constexpr unsigned kCursorBlockRows = 10000;
+    static constexpr unsigned kPartsIdleMs = 5000;
     uint64_t ContentVersion() override;
 
     // Each statement runs under the request's QueryTimeout, which the database enforces
@@ -55,6 +70,16 @@ public:
     void Expire() override;
 
 private:
+    struct CursorRead;
+    struct PartWork;
+    static DWORD WINAPI ReadPart(void* work);  // a part of a large result, on a thread of its own
+    // Reads a large text of one table's scan, or returns false (nothing read) when it is not one.
+    bool ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result);
+    // Reads text through a cursor of this connection's transaction (made first in snapshot, when
+    // given) into read; column names as sql writes them.
+    void ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot, CursorRead& read);
+    std::vector<std::string> FirstColumn(const std::string& sql);
+    void RunOwn(const std::string& sql);  // a statement of the server's own, no result
     // Begins the burst's transaction where none is open (under connection_).
     void BeginBurst();
     // Ends the burst's transaction: nothing of it is kept (under connection_).
@@ -88,6 +113,8 @@ private:
     bool burstOpen_ = false;
     uint64_t snapshot_ = 0;          // the number of the burst's snapshot
     DWORD lastUse_ = 0;              // when the last request ended (GetTickCount)
-    CriticalSection running_;        // guards statement_ against a cancel from another thread
+    CriticalSection running_;        // guards statement_ and parts_ against a cancel from another thread
     void* statement_ = nullptr;      // SQLHSTMT executing now, or null
+    std::vector<std::unique_ptr<OdbcDatabase>> parts_;  // the other connections of a large result
+    DWORD partsLastUse_ = 0;
 };

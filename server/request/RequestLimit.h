@@ -17,6 +17,10 @@ struct RequestLimits {
     static constexpr unsigned kDefaultLockSeconds = 5;
     unsigned querySeconds = kDefaultQuerySeconds;  // 1 or more
     unsigned lockSeconds = kDefaultLockSeconds;    // 0: a lock is not waited for
+    // Over ODBC (PostgreSQL): the most connections one large result is read on at once, the
+    // request's own included (1: read on that one alone).
+    static constexpr unsigned kDefaultReadConnections = 3;
+    unsigned readConnections = kDefaultReadConnections;
 };
 
 class RequestLimit {

@@ -125,4 +125,34 @@ TEST_F(PostgresPlans, ARepeatedTextOfOneBurstIsItsKeptResultAndACommitIsSeenByTh
     EXPECT_NE(after.rows[0][0], before.rows[0][0]);
 }
 
+long SessionsOfThisDatabase(IAppServer* server) {
+    RecordsCall call = Open(server, L"DataSetProvider2",
+                            L"SELECT COUNT(*) FROM pg_stat_activity WHERE usename = current_user AND datname = current_database()");
+    return SUCCEEDED(call.hr) ? DataPacket::Decode(call.Bytes()).Integer(0, 0) : -1;
+}
+
+TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOneScanInTheTablesOrder) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    WriteSettings("[Server]\r\nReadConnections=3\r\nConnection=" + TestConnection(20000) + "\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    // The same text ordered by the rows' places is read whole on one connection: a sort, no
+    // single scan. The condition's OR must stay apart from the parts' ranges; a comment ends it.
+    for (const std::string text : {"SELECT * FROM PRODUCT",
+                                   "SELECT PROD_ID, PROD_NAME AS N, SALE_PRICE FROM PRODUCT p\r\n"
+                                   " WHERE HI_ITEMID <> '02' OR PROD_ID LIKE '1%' -- every row but a few"}) {
+        RecordsCall parts = Open(server.Get(), L"DataSetProvider1", Wide(text));
+        ASSERT_EQ(parts.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        EXPECT_GT(parts.recsOut, 10000);
+        RecordsCall whole = Open(server.Get(), L"DataSetProvider1", Wide(text + "\r\nORDER BY ctid"));
+        ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        EXPECT_EQ(parts.recsOut, whole.recsOut) << text;
+        EXPECT_TRUE(parts.Bytes() == whole.Bytes()) << text;
+    }
+    // The parts' connections, within the setting, are there for a large result only and close
+    // once idle (5 s).
+    EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 3);
+    ::Sleep(5000 + 2 * 200);
+    EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 1);
+}
+
 }  // namespace
