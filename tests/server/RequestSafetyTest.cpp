@@ -323,7 +323,9 @@ TEST_F(RequestSafety, OverOdbcANetworkGoneSilentEndsTheRequestSoonAfterTheLimitA
     ASSERT_EQ(first.hr, S_OK) << Error(server.Get());
     ASSERT_TRUE(ControlTestBed("proxy-stall"));
     const DWORD start = ::GetTickCount();
-    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", probe).hr));
+    // A text not asked before: the probe's result, kept for the burst (200 ms), answers it again
+    // without the network if the stall came sooner.
+    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SELECT First 10 Skip 1 * FROM PRODUCT").hr));
     EXPECT_LT(Since(start), 2000u + 5000u + 2000u);  // the limit, the cancel's grace, a margin
     EXPECT_TRUE(Contains(Error(server.Get()), "QueryTimeout")) << Error(server.Get());
     RecordsCall again = Open(server.Get(), L"DataSetProvider1", probe);
