@@ -13,6 +13,11 @@ std::string_view Trimmed(std::string_view line) {
     return first == std::string_view::npos ? std::string_view() : line.substr(first);
 }
 
+double EstimatedRows(std::string_view node) {
+    const size_t rows = node.find(" rows=");
+    return rows == std::string_view::npos ? -1 : std::strtod(std::string(node.substr(rows + 6)).c_str(), nullptr);
+}
+
 // "Seq Scan on public.product p  (cost=0.00..5.00 rows=37376 width=207)": the table and the rows.
 std::optional<PostgresScan> ScanNode(std::string_view node) {
     constexpr std::string_view kSeqScan = "Seq Scan on ";
@@ -25,9 +30,8 @@ std::optional<PostgresScan> ScanNode(std::string_view node) {
     size_t end = name.find(' ', name.rfind('"') == std::string_view::npos ? 0 : name.rfind('"'));
     PostgresScan scan;
     scan.table = std::string(name.substr(0, end));
-    const size_t rows = node.find(" rows=", costs);
-    if (rows == std::string_view::npos) return std::nullopt;
-    scan.rows = std::strtod(std::string(node.substr(rows + 6)).c_str(), nullptr);
+    scan.rows = EstimatedRows(node.substr(costs));
+    if (scan.rows < 0) return std::nullopt;
     return scan;
 }
 
@@ -48,11 +52,13 @@ std::optional<PostgresScan> PostgresScanSplit::ScanOf(const std::vector<std::str
     // begins with "->". A Gather's only child is its parallel scan.
     std::optional<PostgresScan> scan;
     bool gather = false;
+    double gathered = 0;  // a Gather's rows: those of all its workers
     for (size_t i = 0; i < plan.size(); ++i) {
         std::string_view line = Trimmed(plan[i]);
         if (i == 0) {
             if (StartsWith(line, "Gather  (cost=")) {
                 gather = true;
+                gathered = EstimatedRows(line);
                 continue;
             }
             scan = ScanNode(line);
@@ -65,6 +71,7 @@ std::optional<PostgresScan> PostgresScanSplit::ScanOf(const std::vector<std::str
             if (!StartsWith(line, "Parallel ")) return std::nullopt;
             scan = ScanNode(line.substr(9));
             if (!scan) return std::nullopt;
+            scan->rows = gathered;
             continue;
         }
         if (!(StartsWith(line, "Output: ") || StartsWith(line, "Filter: ") || StartsWith(line, "Workers Planned: ") ||

@@ -4,6 +4,7 @@
 
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
+#include "server/odbc/PostgresScanSplit.h"
 #include "server/sql/SqlTokens.h"
 
 TEST(OdbcText, TheFirstStatementEndsAtASemicolonOutsideQuotesAndComments) {
@@ -72,4 +73,67 @@ TEST(OdbcText, PasswordsAreMasked) {
         {"password authentication failed for user \"till\"", "password authentication failed for user \"till\""},
     };
     for (const Case& c : cases) EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.text;
+}
+
+TEST(OdbcText, OnlyAPlanOfOneSequentialScanOfOneTableIsReadInParts) {
+    struct Case {
+        std::vector<std::string> plan;  // EXPLAIN VERBOSE's lines
+        const char* table;              // nullptr: not read in parts
+        double rows;
+    };
+    const Case cases[] = {
+        {{"Seq Scan on public.product  (cost=0.00..5234.00 rows=150000 width=207)", "  Output: prod_id, prod_name"},
+         "public.product", 150000},
+        {{"Gather  (cost=1000.00..9000.00 rows=37376 width=207)", "  Output: prod_id", "  Workers Planned: 2",
+          "  ->  Parallel Seq Scan on public.product p  (cost=0.00..8000.00 rows=15573 width=207)",
+          "        Output: prod_id", "        Filter: ((p.hi_itemid)::text = '02'::text)"},
+         "public.product", 37376},
+        {{"Seq Scan on \"my shop\".\"the products\" x  (cost=0.00..1.00 rows=20000 width=4)"},
+         "\"my shop\".\"the products\"", 20000},
+        // Anything more than the scan and its filter is read as one.
+        {{"Sort  (cost=1.00..2.00 rows=10 width=4)", "  ->  Seq Scan on public.product  (cost=0.00..1.00 rows=10 width=4)"},
+         nullptr, 0},
+        {{"Limit  (cost=0.00..0.30 rows=10 width=4)", "  ->  Seq Scan on public.product  (cost=0.00..1.00 rows=99 width=4)"},
+         nullptr, 0},
+        {{"Seq Scan on public.product  (cost=0.02..1.00 rows=99 width=4)", "  Filter: (product.x = $0)", "  InitPlan 1 (returns $0)",
+          "    ->  Seq Scan on public.other  (cost=0.00..0.01 rows=1 width=4)"},
+         nullptr, 0},
+        {{"Gather  (cost=1000.00..9000.00 rows=37376 width=207)", "  ->  Parallel Hash Join  (cost=0.00..1.00 rows=9 width=4)"},
+         nullptr, 0},
+        {{"Index Scan using product_pkey on public.product  (cost=0.29..8.31 rows=1 width=207)"}, nullptr, 0},
+        {{"Result  (cost=0.00..0.01 rows=1 width=4)"}, nullptr, 0},
+        {{}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PostgresScan> scan = PostgresScanSplit::ScanOf(c.plan);
+        const std::string first = c.plan.empty() ? "" : c.plan[0];
+        ASSERT_EQ(scan.has_value(), c.table != nullptr) << first;
+        if (!scan) continue;
+        EXPECT_EQ(scan->table, c.table) << first;
+        EXPECT_EQ(scan->rows, c.rows) << first;
+    }
+}
+
+TEST(OdbcText, APartOfAScanKeepsTheTextsConditionApartFromItsRange) {
+    struct Case {
+        const char* text;
+        uint64_t first, end;
+        const char* part;  // nullptr: not of the shape
+    };
+    const Case cases[] = {
+        {"SELECT * FROM PRODUCT", 0, 100, "SELECT * FROM PRODUCT\nWHERE ctid >= '(0,0)'::tid AND ctid < '(100,0)'::tid"},
+        {"SELECT * FROM PRODUCT WHERE A = 1 OR B = 2 -- note", 100, 0,
+         "SELECT * FROM PRODUCT WHERE ( A = 1 OR B = 2 -- note\n) AND ctid >= '(100,0)'::tid"},
+        // Brackets hide their own FROM and WHERE.
+        {"SELECT (SELECT MAX(X) FROM T WHERE Y = 1) AS M FROM PRODUCT where Z > 0", 5, 9,
+         "SELECT (SELECT MAX(X) FROM T WHERE Y = 1) AS M FROM PRODUCT where ( Z > 0\n) AND ctid >= '(5,0)'::tid AND "
+         "ctid < '(9,0)'::tid"},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", 0, 0, nullptr},
+        {"SELECT 1", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> part = PostgresScanSplit::PartText(c.text, c.first, c.end);
+        ASSERT_EQ(part.has_value(), c.part != nullptr) << c.text;
+        if (part) EXPECT_EQ(*part, c.part) << c.text;
+    }
 }
