@@ -12,24 +12,113 @@ rewritten whenever the number changes.
 
 When DIR/proxy-stall appears, every connection open at that moment stops forwarding in both
 directions and stays open (a network gone silent under an established session: nothing is
-refused, nothing arrives); connections made afterwards are forwarded as before."""
+refused, nothing arrives); connections made afterwards are forwarded as before.
+
+Each direction of each connection has a reader and a writer thread of its own, so a peer that
+stops reading holds up its own connection only."""
 import collections
 import os
-import selectors
 import socket
 import sys
+import threading
 import time
 
 
-class Link:
-    """One direction of one connection: what came from source, waiting to go to target."""
+class Counter:
+    def __init__(self, path):
+        self.path = path
+        self.trips = 0
+        self.lock = threading.Lock()
+        self.changed = threading.Event()
+        self.publish()
 
-    def __init__(self, source, target, from_client):
-        self.source = source
-        self.target = target
-        self.from_client = from_client
-        self.pending = collections.deque()  # (due time, bytes)
-        self.partner = None                 # the other direction's Link
+    def add(self):
+        with self.lock:
+            self.trips += 1
+        self.changed.set()
+
+    def publish(self):
+        with self.lock:
+            value = self.trips
+        with open(self.path + ".tmp", "w") as f:
+            f.write(str(value))
+        os.replace(self.path + ".tmp", self.path)
+
+    def run(self):
+        while True:
+            self.changed.wait()
+            self.changed.clear()
+            self.publish()
+
+
+class Connection:
+    def __init__(self, client, server, delay, counter):
+        self.client, self.server = client, server
+        self.delay = delay
+        self.counter = counter
+        self.frozen = False
+        self.answered = True  # the next thing the client sends is a round trip
+        self.closed = False
+
+    def start(self):
+        for source, target, from_client in ((self.client, self.server, True), (self.server, self.client, False)):
+            pending = collections.deque()
+            ready = threading.Condition()
+            threading.Thread(target=self.read, args=(source, from_client, pending, ready), daemon=True).start()
+            threading.Thread(target=self.write, args=(target, pending, ready), daemon=True).start()
+
+    def read(self, source, from_client, pending, ready):
+        while True:
+            try:
+                data = source.recv(65536)
+            except OSError:
+                data = b""
+            if self.frozen:
+                if not data:
+                    return
+                continue  # nothing arrives
+            if data:
+                if from_client and self.answered:
+                    self.answered = False
+                    self.counter.add()
+                elif not from_client:
+                    self.answered = True
+            with ready:
+                pending.append((time.monotonic() + self.delay, data))
+                ready.notify()
+            if not data:
+                return
+
+    def write(self, target, pending, ready):
+        while True:
+            with ready:
+                while not pending:
+                    ready.wait()
+                due, data = pending.popleft()
+            wait = due - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+            if self.frozen:
+                continue
+            if not data:
+                self.close()
+                return
+            try:
+                target.sendall(data)
+            except OSError:
+                self.close()
+                return
+
+    def close(self):
+        if self.closed:
+            return
+        self.closed = True
+        for s in (self.client, self.server):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
 
 
 def main():
@@ -37,107 +126,39 @@ def main():
     folder = sys.argv[2]
     delay = (int(sys.argv[3]) if len(sys.argv) > 3 else 0) / 1000.0
     stall_flag = os.path.join(folder, "proxy-stall")
-    trips_file = os.path.join(folder, "proxy-trips")
+    counter = Counter(os.path.join(folder, "proxy-trips"))
+    threading.Thread(target=counter.run, daemon=True).start()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
     listener.listen(64)
+    listener.settimeout(0.05)
+    with open(os.path.join(folder, "proxy-port.tmp"), "w") as f:
+        f.write(str(listener.getsockname()[1]))
+    os.replace(os.path.join(folder, "proxy-port.tmp"), os.path.join(folder, "proxy-port"))
 
-    def publish(name, value):
-        with open(os.path.join(folder, name + ".tmp"), "w") as f:
-            f.write(str(value))
-        os.replace(os.path.join(folder, name + ".tmp"), os.path.join(folder, name))
-
-    trips = 0
-    published = 0
-    publish("proxy-trips", 0)
-    publish("proxy-port", listener.getsockname()[1])
-
-    selector = selectors.DefaultSelector()
-    selector.register(listener, selectors.EVENT_READ, None)
-    links = {}         # source socket -> its Link
-    frozen = set()     # sockets that stopped forwarding
-    answered = set()   # client sockets whose server has sent since the client last did
-
-    def close(link):
-        for s in (link.source, link.target):
-            links.pop(s, None)
-            answered.discard(s)
-            frozen.discard(s)
-            try:
-                selector.unregister(s)
-            except (KeyError, ValueError):
-                pass
-            s.close()
-
+    connections = []
     while True:
         if os.path.exists(stall_flag):
-            for s in list(links):
-                if s not in frozen:
-                    frozen.add(s)
-                    links[s].pending.clear()
-                    try:
-                        selector.unregister(s)
-                    except (KeyError, ValueError):
-                        pass
+            for c in connections:
+                c.frozen = True
+            connections = []
             os.remove(stall_flag)
-        now = time.monotonic()
-        for link in list(links.values()):
-            while link.pending and link.pending[0][0] <= now and link.source in links:
-                data = link.pending.popleft()[1]
-                if data is None:
-                    close(link)
-                    break
-                try:
-                    link.target.sendall(data)
-                except OSError:
-                    pass
-        if trips != published:
-            publish("proxy-trips", trips)
-            published = trips
-        due = [l.pending[0][0] for l in links.values() if l.pending]
-        timeout = 0.1 if not due else max(0.0, min(min(due) - time.monotonic(), 0.1))
-        for key, _ in selector.select(timeout=timeout):
-            if key.data is None:
-                client, _ = listener.accept()
-                try:
-                    server = socket.create_connection(("127.0.0.1", target))
-                except OSError:
-                    client.close()
-                    continue
-                for s in (client, server):
-                    s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-                up, down = Link(client, server, True), Link(server, client, False)
-                up.partner, down.partner = down, up
-                links[client], links[server] = up, down
-                answered.add(client)
-                selector.register(client, selectors.EVENT_READ, "peer")
-                selector.register(server, selectors.EVENT_READ, "peer")
-                continue
-            link = links.get(key.fileobj)
-            if link is None:
-                continue
-            try:
-                data = link.source.recv(65536)
-            except OSError:
-                data = b""
-            if link.from_client and data and link.source in answered:
-                answered.discard(link.source)
-                trips += 1
-            elif not link.from_client and data:
-                answered.add(link.target)
-            if not data:
-                # The end goes through after what came before it.
-                selector.unregister(link.source)
-                link.pending.append((time.monotonic() + delay, None))
-                continue
-            if delay == 0 and not link.pending:
-                try:
-                    link.target.sendall(data)
-                except OSError:
-                    pass
-            else:
-                link.pending.append((time.monotonic() + delay, data))
+        try:
+            client, _ = listener.accept()
+        except socket.timeout:
+            continue
+        client.settimeout(None)
+        try:
+            server = socket.create_connection(("127.0.0.1", target))
+        except OSError:
+            client.close()
+            continue
+        for s in (client, server):
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        connection = Connection(client, server, delay, counter)
+        connections = [c for c in connections if not c.closed] + [connection]
+        connection.start()
 
 
 if __name__ == "__main__":
