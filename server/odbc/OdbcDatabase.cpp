@@ -660,9 +660,13 @@ std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
 // In blocks of kCursorBlockRows: psqlODBC holds one block at a time, not the whole result.
 void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot,
                                      CursorRead& read) {
-    if (!snapshot.empty()) RunOwn("SET TRANSACTION SNAPSHOT '" + snapshot + "'");  // first in its transaction
-    RunOwn("DECLARE vandrel_part NO SCROLL CURSOR FOR " + text);
-    const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM vandrel_part";
+    // A name of its own in the transaction: the cursor, once read to its end, is left to the
+    // transaction's end (a CLOSE would be a round trip of its own).
+    const std::string cursor = "vandrel_part_" + std::to_string(++cursors_);
+    const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + text;
+    // The snapshot first in its transaction, in the same round trip as the cursor.
+    RunOwn(snapshot.empty() ? declare : "SET TRANSACTION SNAPSHOT '" + snapshot + "';" + declare);
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
     std::optional<Described> described;
     for (;;) {
         SQLHSTMT raw = nullptr;
@@ -680,7 +684,6 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
         if (rows < kCursorBlockRows) break;
     }
     read.plans = described->plans;
-    RunOwn("CLOSE vandrel_part");
 }
 
 struct OdbcDatabase::PartWork {

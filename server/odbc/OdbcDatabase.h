@@ -117,4 +117,5 @@ private:
     void* statement_ = nullptr;      // SQLHSTMT executing now, or null
     std::vector<std::unique_ptr<OdbcDatabase>> parts_;  // the other connections of a large result
     DWORD partsLastUse_ = 0;
+    uint64_t cursors_ = 0;  // cursors declared on this connection
 };
