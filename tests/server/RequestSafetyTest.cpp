@@ -127,13 +127,24 @@ TEST_F(RequestSafety, ARunawayTextEndsAtTheTimeLimitAndTheObjectGoesOn) {
     }
 }
 
-TEST_F(RequestSafety, ASettingThatIsNoNumberOfSecondsFailsEveryRequestSayingSo) {
-    WriteSettingsWith("QueryTimeout=0\r\n");
-    ComPtr<IAppServer> server = NewServer();
-    EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SELECT First 10 Skip 0 * FROM PRODUCT").hr));
-    const std::string message = Error(server.Get());
-    EXPECT_EQ(message.rfind("The setting QueryTimeout=0 in ", 0), 0u) << message;
-    EXPECT_TRUE(Contains(message, "is not a whole number of seconds from 1 to 86400")) << message;
+TEST_F(RequestSafety, ASettingThatIsNoWholeNumberInItsRangeFailsEveryRequestSayingSo) {
+    struct Case {
+        const char* setting;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"QueryTimeout=0", "is not a whole number of seconds from 1 to 86400"},
+        {"ReadConnections=9", "is not a whole number of connections from 1 to 8"},
+        {"ReadConnections=0", "is not a whole number of connections from 1 to 8"},
+    };
+    for (const Case& c : cases) {
+        WriteSettingsWith(std::string(c.setting) + "\r\n");
+        ComPtr<IAppServer> server = NewServer();
+        EXPECT_TRUE(FAILED(Open(server.Get(), L"DataSetProvider1", L"SELECT First 10 Skip 0 * FROM PRODUCT").hr));
+        const std::string message = Error(server.Get());
+        EXPECT_EQ(message.rfind("The setting " + std::string(c.setting) + " in ", 0), 0u) << message;
+        EXPECT_TRUE(Contains(message, c.problem)) << message;
+    }
 }
 
 // A window of the calling thread that counts what it is given while a request runs.
