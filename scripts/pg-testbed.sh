@@ -18,6 +18,8 @@
 #   pg_testbed_toggle DIR        commit a change in products_3000 of another session's: the
 #                                one row of table burst_probe (made on first use, readable by
 #                                the till) goes from 'a' to 'b' or back; PRODUCT is left as it is
+#   pg_testbed_view DIR          view product_view in products_20000 (readable by the till): the
+#                                products whose HI_ITEMID is not '02', a scan of PRODUCT
 #
 # The cluster belongs to an unprivileged user (PostgreSQL refuses to run as root), listens on
 # 127.0.0.1 only, and keeps its socket in DIR. The role the server logs in with ("till") may
@@ -212,12 +214,18 @@ pg_testbed_toggle() {
         -c "UPDATE burst_probe SET v = CASE WHEN v = 'a' THEN 'b' ELSE 'a' END"
 }
 
+pg_testbed_view() {
+    pg_testbed_psql "$1" -d products_20000 \
+        -c "CREATE OR REPLACE VIEW product_view AS SELECT * FROM PRODUCT WHERE HI_ITEMID <> '02'" \
+        -c "GRANT SELECT ON product_view TO till"
+}
+
 # Run as a program: pg-testbed.sh start|stop|restart DIR [DONE_FILE]. A test under Wine starts it
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
@@ -228,6 +236,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         proxy-stall) pg_testbed_proxy_stall "$dir" || status=$? ;;
         proxy-stop) pg_testbed_proxy_stop "$dir" || status=$? ;;
         toggle) pg_testbed_toggle "$dir" >/dev/null 2>&1 || status=$? ;;
+        view) pg_testbed_view "$dir" >/dev/null 2>&1 || status=$? ;;
         *) echo "pg-testbed: unknown command $command" >&2; status=2 ;;
     esac
     if [ -n "$done_file" ]; then echo "$status" >"$done_file.tmp" && mv "$done_file.tmp" "$done_file"; fi

@@ -726,11 +726,15 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
         return false;
     }
     if (!scan || scan->rows < kLargeResultRows) return false;
+    const std::optional<std::string> named = PostgresScanSplit::NamedTable(statement);
+    if (!named) return false;
     // The table's blocks now (the last part reads to its end, whatever came since) and the
-    // name of the transaction's snapshot, for the parts to take up: "BLOCKS SNAPSHOT".
+    // name of the transaction's snapshot, for the parts to take up: "BLOCKS SNAPSHOT"; nothing
+    // when the text names another relation than the one scanned (a view of it).
+    const std::string scanned = "to_regclass(" + StringLiteral(scan->table) + ")";
     const std::vector<std::string> table = FirstColumn(
-        "SELECT (pg_relation_size(to_regclass(" + StringLiteral(scan->table) +
-        ")) / current_setting('block_size')::bigint) || ' ' || pg_export_snapshot()");
+        "SELECT (CASE WHEN to_regclass(" + StringLiteral(*named) + ") = " + scanned + " THEN pg_relation_size(" +
+        scanned + ") / current_setting('block_size')::bigint END) || ' ' || pg_export_snapshot()");
     const size_t blank = table.size() == 1 ? table[0].find(' ') : std::string::npos;
     if (blank == std::string::npos) return false;
     const std::string snapshot = table[0].substr(blank + 1);

@@ -81,6 +81,29 @@ std::optional<PostgresScan> PostgresScanSplit::ScanOf(const std::vector<std::str
     return scan;
 }
 
+std::optional<std::string> PostgresScanSplit::NamedTable(std::string_view statement) {
+    const std::vector<SqlToken> tokens = SqlTokens(statement);
+    if (tokens.empty() || !IsWord(statement, tokens[0], "SELECT")) return std::nullopt;
+    int depth = 0;
+    size_t i = 1;
+    for (; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        if (t.kind == SqlToken::Symbol && statement[t.begin] == '(') ++depth;
+        else if (t.kind == SqlToken::Symbol && statement[t.begin] == ')') --depth;
+        else if (depth == 0 && IsWord(statement, t, "FROM")) break;
+    }
+    if (++i < tokens.size() && IsWord(statement, tokens[i], "ONLY")) ++i;
+    auto isName = [&](size_t k) {
+        return k < tokens.size() && (tokens[k].kind == SqlToken::Word || tokens[k].kind == SqlToken::QuotedName);
+    };
+    if (!isName(i)) return std::nullopt;
+    size_t last = i;
+    if (last + 2 < tokens.size() && tokens[last + 1].kind == SqlToken::Symbol && statement[tokens[last + 1].begin] == '.' &&
+        isName(last + 2))
+        last += 2;
+    return std::string(statement.substr(tokens[i].begin, tokens[last].end - tokens[i].begin));
+}
+
 std::optional<std::string> PostgresScanSplit::PartText(std::string_view statement, uint64_t firstBlock, uint64_t endBlock) {
     const std::vector<SqlToken> tokens = SqlTokens(statement);
     if (tokens.empty() || !IsWord(statement, tokens[0], "SELECT")) return std::nullopt;

@@ -26,6 +26,11 @@ public:
     // The table the plan's lines (EXPLAIN VERBOSE of the text) scan in one pass, or nothing.
     static std::optional<PostgresScan> ScanOf(const std::vector<std::string>& plan);
 
+    // The table the text names after its first FROM at its own level, as written (PUBLIC.Product,
+    // "My Table"; ONLY left out), or nothing. A view or another schema's table of that name would
+    // show the same scan in the plan: the caller checks that both name one relation.
+    static std::optional<std::string> NamedTable(std::string_view statement);
+
     // The text over blocks [firstBlock, endBlock) of its table (endBlock 0: to the table's end,
     // blocks added since included), or nothing when the text is not of the shape above.
     // statement: one statement, without its semicolon.

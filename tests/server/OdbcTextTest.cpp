@@ -137,3 +137,24 @@ TEST(OdbcText, APartOfAScanKeepsTheTextsConditionApartFromItsRange) {
         if (part) EXPECT_EQ(*part, c.part) << c.text;
     }
 }
+
+TEST(OdbcText, TheTableATextReadsIsTheNameAfterItsFirstFromAsWritten) {
+    struct Case {
+        const char* text;
+        const char* table;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"SELECT * FROM PRODUCT WHERE A = 1", "PRODUCT"},
+        {"select a FROM public.Product p", "public.Product"},
+        {"SELECT * FROM ONLY \"My Table\" x", "\"My Table\""},
+        {"SELECT (SELECT 1 FROM T) AS X FROM shop . items", "shop . items"},
+        {"SELECT 1", nullptr},
+        {"SELECT * FROM (SELECT 1) AS q", nullptr},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> table = PostgresScanSplit::NamedTable(c.text);
+        ASSERT_EQ(table.has_value(), c.table != nullptr) << c.text;
+        if (table) EXPECT_EQ(*table, c.table) << c.text;
+    }
+}

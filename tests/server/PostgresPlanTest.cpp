@@ -148,6 +148,15 @@ TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOn
         EXPECT_EQ(parts.recsOut, whole.recsOut) << text;
         EXPECT_TRUE(parts.Bytes() == whole.Bytes()) << text;
     }
+    // A view of the table shows the table's scan in the plan, but has no places of rows: read
+    // as one.
+    ASSERT_TRUE(ControlTestBed("view"));
+    RecordsCall view = Open(server.Get(), L"DataSetProvider1", L"SELECT * FROM product_view");
+    ASSERT_EQ(view.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    RecordsCall filtered = Open(server.Get(), L"DataSetProvider1", L"SELECT * FROM PRODUCT WHERE HI_ITEMID <> '02'");
+    ASSERT_EQ(filtered.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_GT(view.recsOut, 10000);
+    EXPECT_EQ(view.recsOut, filtered.recsOut);
     // The parts' connections, within the setting, are there for a large result only and close
     // once idle (5 s).
     EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 3);
