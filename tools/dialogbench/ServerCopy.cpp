@@ -1,6 +1,7 @@
 #include "tools/dialogbench/ServerCopy.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -77,6 +78,14 @@ ServerCopy::ServerCopy(const std::wstring& database, const std::wstring& folder,
     ini += connection.empty() ? "Database=" + Utf8FromWide(database) : "Connection=" + Utf8FromWide(connection);
     ini += "\r\n";
     if (!requestLog.empty()) ini += "RequestLog=" + Utf8FromWide(requestLog) + "\r\n";
+    // More settings for a comparison (VANDREL_BENCH_SETTINGS="ReadConnections=6;QueryTimeout=60").
+    if (const char* more = std::getenv("VANDREL_BENCH_SETTINGS")) {
+        for (std::string rest = more; !rest.empty();) {
+            const size_t end = rest.find(';');
+            ini += rest.substr(0, end) + "\r\n";
+            rest = end == std::string::npos ? "" : rest.substr(end + 1);
+        }
+    }
     HANDLE f = ::CreateFileW(ini_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     Check(f != INVALID_HANDLE_VALUE, "cannot write the settings file");
     DWORD written = 0;

@@ -24,7 +24,8 @@ public:
 
     // Throws Exception when the copy cannot be made, loaded or registered (loaded at the first
     // object: that object's creation fails instead). With `connection` set the copy reaches its
-    // database through ODBC and `database` is not written.
+    // database through ODBC and `database` is not written. VANDREL_BENCH_SETTINGS, when set,
+    // adds its settings (KEY=VALUE;KEY=VALUE) to the copy's.
     ServerCopy(const std::wstring& database, const std::wstring& folder, const std::wstring& requestLog = {},
                const std::wstring& connection = {}, Loading loading = Loading::Now);
     ~ServerCopy();
