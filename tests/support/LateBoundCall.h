@@ -12,53 +12,45 @@
 
 namespace LateBound {
 
-inline VARIANT Text(BSTR text) {
+inline VARIANT OfType(VARTYPE type) {
     VARIANT v;
     ::VariantInit(&v);
-    v.vt = VT_BSTR;
+    v.vt = type;
+    return v;
+}
+inline VARIANT Text(BSTR text) {
+    VARIANT v = OfType(VT_BSTR);
     v.bstrVal = text;
     return v;
 }
 inline VARIANT TextByRef(BSTR* text) {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_BYREF | VT_BSTR;
+    VARIANT v = OfType(VT_BYREF | VT_BSTR);
     v.pbstrVal = text;
     return v;
 }
 inline VARIANT Long(long value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
+    VARIANT v = OfType(VT_I4);
     v.lVal = value;
     return v;
 }
 inline VARIANT LongByRef(long* value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_BYREF | VT_I4;
+    VARIANT v = OfType(VT_BYREF | VT_I4);
     v.plVal = value;
     return v;
 }
 inline VARIANT Short(short value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I2;
+    VARIANT v = OfType(VT_I2);
     v.iVal = value;
     return v;
 }
 inline VARIANT VariantByRef(VARIANT* value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_BYREF | VT_VARIANT;
+    VARIANT v = OfType(VT_BYREF | VT_VARIANT);
     v.pvarVal = value;
     return v;
 }
 // An optional argument left out, as script clients pass one.
 inline VARIANT Missing() {
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_ERROR;
+    VARIANT v = OfType(VT_ERROR);
     v.scode = DISP_E_PARAMNOTFOUND;
     return v;
 }
