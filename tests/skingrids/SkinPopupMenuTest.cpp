@@ -38,19 +38,7 @@ const std::string kMenuForm = std::string(R"(object MenuForm: TForm
   end
   object bsSkinPopupMenu1: TbsSkinPopupMenu
     SkinData = bsSkinData1
-    object WHERE1: TMenuItem
-      Caption = 'WHERE'
-      OnClick = Chosen
-    end
-    object AND1: TMenuItem
-      Caption = 'AND'
-      OnClick = Chosen
-    end
-    object OR1: TMenuItem
-      Caption = 'OR'
-      OnClick = Chosen
-    end
-  end
+)" + kConditionMenuItems + R"(  end
 end
 )";
 
