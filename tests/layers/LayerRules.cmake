@@ -5,9 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # Folders that may use only the folders named, whatever comes before them in the order. The
 # reference server is its own DLL: it shares the contract and the platform with the dialog and
-# no dialog layer. data/ is on its list only for the server's packet writer, which lives there
-# until it has its own folder in server/.
-set(layer_only_server platform protocol data server)
+# no dialog layer (its packet writer is its own, in server/packet).
+set(layer_only_server platform protocol server)
 
 # The public host declarations (include/) are the library's boundary: included by its own
 # sources only. A host sees them through its own include path, as "Vandrel.h".
