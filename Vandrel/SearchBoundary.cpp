@@ -4,7 +4,7 @@
 
 #include "FrmSearch/FormSearch.h"
 #include "framework/Screen.h"
-#include "platform/StructuredException.h"
+#include "Vandrel/StructuredException.h"
 #include "Vandrel/ThreadFailures.h"
 
 namespace {

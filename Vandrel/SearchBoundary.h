@@ -1,6 +1,6 @@
 #pragma once
 // What ShowSearch does across the C boundary: build, run and destroy one dialog, and turn any
-// failure into the raised structured exception documented in platform/StructuredException.h.
+// failure into the raised structured exception documented in Vandrel/StructuredException.h.
 #include <cstdint>
 #include <functional>
 #include <memory>

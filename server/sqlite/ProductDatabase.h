@@ -41,8 +41,8 @@ public:
     // one count takes 10-16 ms under Wine, little more than the parts would cost. Beside the
     // members the count stays on this connection: at a million products the members' parts
     // (13,551 rows of '0', on up to eight processors) take as long as the count, and a count in
-    // four more parts beside them made the start-up's group request and the first PROD_NAME
-    // field change slower, not faster (the processors were the members').
+    // four more parts beside them makes the start-up's group request and the first PROD_NAME
+    // field change slower, not faster (the processors are the members').
     static constexpr size_t kRowsPerGroupPart = 100000;
     // Parts' connections opened in the background as the file is opened: those of the first
     // group's members at 150,000 products. Opened when a text needs them they cost that text

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -14,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "server/com/ServerIds.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/LateBoundCall.h"
 #include "tools/sampledb/SampleDb.h"
 
 namespace {
@@ -282,25 +284,16 @@ TEST_F(ServerTest, LateBoundInvokeGivesTheSameAnswer) {
     RecordsCall direct = Open(server.Get(), L"DataSetProvider1", text);
     ASSERT_EQ(direct.hr, S_OK);
 
-    // Arguments last first, as IDispatch passes them; RecsOut, Params, OwnerData by reference.
+    // RecsOut, Params, OwnerData by reference.
     long recs = -1;
     Variant params, ownerData, result;
-    VARIANT args[7];
-    for (VARIANT& a : args) ::VariantInit(&a);
     BStr provider(std::wstring_view(L"DataSetProvider1")), command{std::wstring_view(text)};
-    args[6].vt = VT_BSTR; args[6].bstrVal = provider.Get();
-    args[5].vt = VT_I4; args[5].lVal = -1;
-    args[4].vt = VT_BYREF | VT_I4; args[4].plVal = &recs;
-    args[3].vt = VT_I4; args[3].lVal = 1;
-    args[2].vt = VT_BSTR; args[2].bstrVal = command.Get();
-    args[1].vt = VT_BYREF | VT_VARIANT; args[1].pvarVal = params.Get();
-    args[0].vt = VT_BYREF | VT_VARIANT; args[0].pvarVal = ownerData.Get();
-    DISPPARAMS dp = {args, nullptr, 7, 0};
+    LateBoundCall call({LateBound::Text(provider.Get()), LateBound::Long(-1), LateBound::LongByRef(&recs),
+                        LateBound::Long(1), LateBound::Text(command.Get()), LateBound::VariantByRef(params.Get()),
+                        LateBound::VariantByRef(ownerData.Get())});
     EXCEPINFO info{};
     UINT argError = 0;
-    ASSERT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
-                               result.Get(), &info, &argError),
-              S_OK);
+    ASSERT_EQ(call.Invoke(dispatch.Get(), DISPID_AS_GetRecords, result.Get(), &info, &argError), S_OK);
     EXPECT_EQ(recs, direct.recsOut);
     EXPECT_EQ(BytesFromVariant(*result.Get()), direct.Bytes());
 
@@ -308,39 +301,25 @@ TEST_F(ServerTest, LateBoundInvokeGivesTheSameAnswer) {
     Variant countAsText = Variant::FromWide(L"-1");
     Variant recsHolder;
     Variant byRefCommand = Variant::FromWide(text);
-    VARIANT args2[7];
-    for (VARIANT& a : args2) ::VariantInit(&a);
     BSTR providerRef = provider.Get();
-    args2[6].vt = VT_BYREF | VT_BSTR; args2[6].pbstrVal = &providerRef;
-    args2[5].vt = VT_BYREF | VT_VARIANT; args2[5].pvarVal = countAsText.Get();
-    args2[4].vt = VT_BYREF | VT_VARIANT; args2[4].pvarVal = recsHolder.Get();
-    args2[3].vt = VT_I2; args2[3].iVal = 1;
-    args2[2].vt = VT_BYREF | VT_VARIANT; args2[2].pvarVal = byRefCommand.Get();
-    args2[1].vt = VT_ERROR; args2[1].scode = DISP_E_PARAMNOTFOUND;
-    args2[0].vt = VT_ERROR; args2[0].scode = DISP_E_PARAMNOTFOUND;
-    DISPPARAMS dp2 = {args2, nullptr, 7, 0};
+    LateBoundCall byReference({LateBound::TextByRef(&providerRef), LateBound::VariantByRef(countAsText.Get()),
+                               LateBound::VariantByRef(recsHolder.Get()), LateBound::Short(1),
+                               LateBound::VariantByRef(byRefCommand.Get()), LateBound::Missing(),
+                               LateBound::Missing()});
     Variant result2;
-    ASSERT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp2,
-                               result2.Get(), nullptr, &argError),
-              S_OK);
+    ASSERT_EQ(byReference.Invoke(dispatch.Get(), DISPID_AS_GetRecords, result2.Get(), nullptr, &argError), S_OK);
     EXPECT_EQ(recsHolder.Type(), VT_I4);
     EXPECT_EQ(recsHolder.Get()->lVal, direct.recsOut);
     EXPECT_EQ(BytesFromVariant(*result2.Get()), direct.Bytes());
 
     // Too few arguments, and one that cannot be a number.
-    DISPPARAMS few = {args + 4, nullptr, 3, 0};  // ProviderName, Count, RecsOut
-    EXPECT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &few,
-                               nullptr, nullptr, &argError),
-              DISP_E_PARAMNOTOPTIONAL);
+    // ProviderName, Count, RecsOut only
+    EXPECT_EQ(call.InvokeWithFirst(3, dispatch.Get(), DISPID_AS_GetRecords, &argError), DISP_E_PARAMNOTOPTIONAL);
     Variant notNumber = Variant::FromWide(L"many");
-    args[5] = *notNumber.Get();
-    EXPECT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
-                               nullptr, nullptr, &argError),
-              DISP_E_TYPEMISMATCH);
+    call.Positional(1) = *notNumber.Get();
+    EXPECT_EQ(call.Invoke(dispatch.Get(), DISPID_AS_GetRecords, nullptr, nullptr, &argError), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argError, 5u);
-    EXPECT_EQ(dispatch->Invoke(12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, nullptr, nullptr,
-                               &argError),
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(call.Invoke(dispatch.Get(), 12345, nullptr, nullptr, &argError), DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(ServerTest, NamedArgumentsOfInvoke) {
@@ -357,20 +336,11 @@ TEST_F(ServerTest, NamedArgumentsOfInvoke) {
     // ProviderName, Count, RecsOut by position; CommandText and Options by name.
     long recs = 0;
     BStr provider(std::wstring_view(L"DataSetProvider1")), command(std::wstring_view(L"SELECT FIRST 4 * FROM PRODUCT"));
-    VARIANT args[5];
-    for (VARIANT& a : args) ::VariantInit(&a);
-    args[0].vt = VT_BSTR; args[0].bstrVal = command.Get();   // named: CommandText
-    args[1].vt = VT_I4; args[1].lVal = 1;                     // named: Options
-    args[2].vt = VT_BYREF | VT_I4; args[2].plVal = &recs;     // RecsOut
-    args[3].vt = VT_I4; args[3].lVal = -1;                    // Count
-    args[4].vt = VT_BSTR; args[4].bstrVal = provider.Get();   // ProviderName
-    DISPID named[2] = {4, 3};
-    DISPPARAMS dp = {args, named, 5, 2};
+    LateBoundCall call({LateBound::Text(provider.Get()), LateBound::Long(-1), LateBound::LongByRef(&recs)},
+                       {{4, LateBound::Text(command.Get())}, {3, LateBound::Long(1)}});
     Variant result;
     UINT argError = 0;
-    ASSERT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
-                               result.Get(), nullptr, &argError),
-              S_OK);
+    ASSERT_EQ(call.Invoke(dispatch.Get(), DISPID_AS_GetRecords, result.Get(), nullptr, &argError), S_OK);
     EXPECT_EQ(recs, 4);
     EXPECT_EQ(DataPacket::Decode(BytesFromVariant(*result.Get())).RowCount(), 4u);
 }
@@ -405,22 +375,13 @@ TEST_F(ServerTest, RejectedSqlGivesTheDatabasesOwnMessage) {
         ASSERT_EQ(server->QueryInterface(IID_IDispatch, dispatch.OutVoid()), S_OK);
         BStr provider(std::wstring_view(L"DataSetProvider1")), command{std::wstring_view(Wide(sql))};
         long recs = 0;
-        VARIANT args[7];
-        for (VARIANT& a : args) ::VariantInit(&a);
-        args[6].vt = VT_BSTR; args[6].bstrVal = provider.Get();
-        args[5].vt = VT_I4; args[5].lVal = -1;
-        args[4].vt = VT_BYREF | VT_I4; args[4].plVal = &recs;
-        args[3].vt = VT_I4; args[3].lVal = 1;
-        args[2].vt = VT_BSTR; args[2].bstrVal = command.Get();
-        args[1].vt = VT_ERROR; args[1].scode = DISP_E_PARAMNOTFOUND;
-        args[0].vt = VT_ERROR; args[0].scode = DISP_E_PARAMNOTFOUND;
-        DISPPARAMS dp = {args, nullptr, 7, 0};
+        LateBoundCall late({LateBound::Text(provider.Get()), LateBound::Long(-1), LateBound::LongByRef(&recs),
+                            LateBound::Long(1), LateBound::Text(command.Get()), LateBound::Missing(),
+                            LateBound::Missing()});
         EXCEPINFO info{};
         Variant result;
         UINT argError = 0;
-        EXPECT_EQ(dispatch->Invoke(DISPID_AS_GetRecords, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp,
-                                   result.Get(), &info, &argError),
-                  DISP_E_EXCEPTION);
+        EXPECT_EQ(late.Invoke(dispatch.Get(), DISPID_AS_GetRecords, result.Get(), &info, &argError), DISP_E_EXCEPTION);
         EXPECT_EQ(Utf8(info.bstrDescription ? info.bstrDescription : L""), expected);
         EXPECT_EQ(std::wstring(info.bstrSource ? info.bstrSource : L""), L"Ombrix.OmbrixCore");
         EXPECT_TRUE(FAILED(info.scode));
@@ -433,31 +394,42 @@ TEST_F(ServerTest, RejectedSqlGivesTheDatabasesOwnMessage) {
 
 TEST_F(ServerTest, OtherRefusalsAreClear) {
     ComPtr<IAppServer> server = NewServer();
-    RecordsCall unknown = Open(server.Get(), L"DataSetProvider9", L"SELECT * FROM PRODUCT");
-    EXPECT_TRUE(FAILED(unknown.hr));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"Provider not found: DataSetProvider9");
-
-    RecordsCall empty = Open(server.Get(), L"DataSetProvider1", L"");
-    EXPECT_TRUE(FAILED(empty.hr));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text is empty");
-
-    RecordsCall blank = Open(server.Get(), L"DataSetProvider1", L"  \r\n");
-    EXPECT_TRUE(FAILED(blank.hr));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text holds no SQL statement");
-
-    RecordsCall two = Open(server.Get(), L"DataSetProvider1", L"SELECT 1; SELECT 2");
-    EXPECT_TRUE(FAILED(two.hr));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"The command text holds more than one SQL statement");
+    struct Request {
+        const wchar_t* provider;
+        const wchar_t* text;
+        const wchar_t* refusal;
+    };
+    const Request requests[] = {
+        {L"DataSetProvider9", L"SELECT * FROM PRODUCT", L"Provider not found: DataSetProvider9"},
+        {L"DataSetProvider1", L"", L"The command text is empty"},
+        {L"DataSetProvider1", L"  \r\n", L"The command text holds no SQL statement"},
+        {L"DataSetProvider1", L"SELECT 1; SELECT 2", L"The command text holds more than one SQL statement"},
+    };
+    for (const Request& request : requests) {
+        RecordsCall call = Open(server.Get(), request.provider, request.text);
+        EXPECT_TRUE(FAILED(call.hr)) << Utf8(request.text);
+        EXPECT_EQ(LastErrorDescription(server.Get()), request.refusal);
+    }
 
     Variant owner, params, result;
     BStr provider(std::wstring_view(L"DataSetProvider1")), command(std::wstring_view(L"SELECT 1"));
-    EXPECT_TRUE(FAILED(server->AS_Execute(provider.Get(), command.Get(), params.Get(), owner.Get(), result.Get())));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"AS_Execute is not supported by this application server");
     long errors = 5;
-    EXPECT_TRUE(FAILED(server->AS_ApplyUpdates(provider.Get(), *params.Get(), 0, &errors, owner.Get(), result.Get())));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"AS_ApplyUpdates is not supported by this application server");
-    EXPECT_TRUE(FAILED(server->AS_GetParams(provider.Get(), owner.Get(), result.Get())));
-    EXPECT_EQ(LastErrorDescription(server.Get()), L"AS_GetParams is not supported by this application server");
+    struct Method {
+        std::function<HRESULT()> call;
+        const wchar_t* refusal;
+    };
+    const Method unsupported[] = {
+        {[&] { return server->AS_Execute(provider.Get(), command.Get(), params.Get(), owner.Get(), result.Get()); },
+         L"AS_Execute is not supported by this application server"},
+        {[&] { return server->AS_ApplyUpdates(provider.Get(), *params.Get(), 0, &errors, owner.Get(), result.Get()); },
+         L"AS_ApplyUpdates is not supported by this application server"},
+        {[&] { return server->AS_GetParams(provider.Get(), owner.Get(), result.Get()); },
+         L"AS_GetParams is not supported by this application server"},
+    };
+    for (const Method& method : unsupported) {
+        EXPECT_TRUE(FAILED(method.call())) << Utf8(method.refusal);
+        EXPECT_EQ(LastErrorDescription(server.Get()), method.refusal);
+    }
 }
 
 TEST_F(ServerTest, ResetReturnsAnEmptyResult) {

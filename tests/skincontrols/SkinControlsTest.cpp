@@ -23,6 +23,7 @@
 #include "skin/TbsStoredSkin.h"
 #include "tests/support/FrameworkEnvironment.h"
 #include "tests/support/MessageSequence.h"
+#include "tests/support/SkinnedDefinition.h"
 
 namespace {
 
@@ -44,19 +45,6 @@ public:
 private:
     std::vector<const ComponentClassList*> lists_;
 };
-
-const char* const kSkinComponents = R"(
-  object bsSkinData1: TbsSkinData
-    StoredSkin = bsStoredSkin1
-    CompressedStoredSkin = bsCompressedStoredSkin1
-  end
-  object bsStoredSkin1: TbsStoredSkin
-    FileName = 'SKIN.INI'
-  end
-  object bsCompressedStoredSkin1: TbsCompressedStoredSkin
-    FileName = 'SKIN.INI'
-  end
-)";
 
 std::string Definition(const std::string& body) {
     return "object Skinned: TForm\n  ClientWidth = 300\n  ClientHeight = 200\n" + std::string(kSkinComponents) + body +
@@ -271,24 +259,12 @@ TEST(SkinStdLabel, PaintsItsCaptionInTheFontColourAndNothingElse) {
 
 namespace {
 
-const char* const kSkinForm = R"(object Framed: TForm
+const std::string kSkinForm = std::string(R"(object Framed: TForm
   Caption = 'Lookup'
   ClientWidth = 592
   ClientHeight = 409
   BorderIcons = []
-  object bsBusinessSkinForm1: TbsBusinessSkinForm
-    SkinData = bsSkinData1
-    MenusSkinData = bsSkinData1
-  end
-  object bsSkinData1: TbsSkinData
-    StoredSkin = bsStoredSkin1
-    CompressedStoredSkin = bsCompressedStoredSkin1
-  end
-  object bsStoredSkin1: TbsStoredSkin
-  end
-  object bsCompressedStoredSkin1: TbsCompressedStoredSkin
-  end
-end)";
+)") + kSkinFormComponent + kSkinComponents + "end";
 
 SIZE WindowSize(HWND wnd) {
     RECT r;

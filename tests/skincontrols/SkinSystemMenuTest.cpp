@@ -17,26 +17,15 @@
 #include "skin/TbsSkinData.h"
 #include "tests/support/MessageSequence.h"
 #include "tests/support/ShownMenu.h"
+#include "tests/support/SkinnedDefinition.h"
 
 namespace {
 
-const char* const kMenuForm = R"(object Framed: TForm
+const std::string kMenuForm = std::string(R"(object Framed: TForm
   Caption = 'Lookup'
   ClientWidth = 300
   ClientHeight = 200
-  object bsBusinessSkinForm1: TbsBusinessSkinForm
-    SkinData = bsSkinData1
-    MenusSkinData = bsSkinData1
-  end
-  object bsSkinData1: TbsSkinData
-    StoredSkin = bsStoredSkin1
-    CompressedStoredSkin = bsCompressedStoredSkin1
-  end
-  object bsStoredSkin1: TbsStoredSkin
-  end
-  object bsCompressedStoredSkin1: TbsCompressedStoredSkin
-  end
-end)";
+)") + kSkinFormComponent + kSkinComponents + "end";
 
 class MenuForm : public TForm {
 public:

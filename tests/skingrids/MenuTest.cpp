@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kMenuDefinition = R"(object MenuForm: TForm
+const std::string kMenuDefinition = std::string(R"(object MenuForm: TForm
   Left = 0
   Top = 0
   ClientWidth = 300
@@ -31,25 +31,13 @@ const char* const kMenuDefinition = R"(object MenuForm: TForm
     SkinPopupMenu = bsSkinPopupMenu1
   end
   object bsSkinPopupMenu1: TbsSkinPopupMenu
-    object WHERE1: TMenuItem
-      Caption = 'WHERE'
-      OnClick = Chosen
-    end
-    object AND1: TMenuItem
-      Caption = 'AND'
-      OnClick = Chosen
-    end
-    object OR1: TMenuItem
-      Caption = 'OR'
-      OnClick = Chosen
-    end
-  end
+)") + kConditionMenuItems + R"(  end
 end
 )";
 
 class PlainMenuForm : public MenuForm {
 public:
-    PlainMenuForm() : MenuForm(kMenuDefinition, {&FrameworkComponentClasses(), &GridComponentClasses()}) {}
+    PlainMenuForm() : MenuForm(kMenuDefinition.c_str(), {&FrameworkComponentClasses(), &GridComponentClasses()}) {}
 };
 
 TEST(Menu, ItemsJoinTheirMenuInDefinitionOrder) {

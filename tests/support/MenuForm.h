@@ -6,6 +6,22 @@
 
 #include "framework/Form.h"
 
+// The condition menu's items, as a popup menu's definition holds them: WHERE, AND, OR, each
+// running Chosen.
+inline constexpr const char* kConditionMenuItems = R"(    object WHERE1: TMenuItem
+      Caption = 'WHERE'
+      OnClick = Chosen
+    end
+    object AND1: TMenuItem
+      Caption = 'AND'
+      OnClick = Chosen
+    end
+    object OR1: TMenuItem
+      Caption = 'OR'
+      OnClick = Chosen
+    end
+)";
+
 class MenuForm : public TForm {
 public:
     MenuForm(const char* definition, std::vector<const ComponentClassList*> classes)

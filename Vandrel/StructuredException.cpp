@@ -1,4 +1,4 @@
-#include "platform/StructuredException.h"
+#include "Vandrel/StructuredException.h"
 
 namespace {
 // The message must outlive this function: the host reads it from its handler, after the

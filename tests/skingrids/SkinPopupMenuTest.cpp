@@ -16,24 +16,17 @@
 #include "tests/support/KeyInput.h"
 #include "tests/support/MenuForm.h"
 #include "tests/support/ShownMenu.h"
+#include "tests/support/SkinnedDefinition.h"
 #include "tests/support/TimerScript.h"
 
 namespace {
 
-const char* const kMenuForm = R"(object MenuForm: TForm
+const std::string kMenuForm = std::string(R"(object MenuForm: TForm
   Left = 40
   Top = 40
   ClientWidth = 300
   ClientHeight = 200
-  object bsSkinData1: TbsSkinData
-    StoredSkin = bsStoredSkin1
-    CompressedStoredSkin = bsCompressedStoredSkin1
-  end
-  object bsStoredSkin1: TbsStoredSkin
-  end
-  object bsCompressedStoredSkin1: TbsCompressedStoredSkin
-  end
-  object bsSkinMenuSpeedButton1: TbsSkinMenuSpeedButton
+)") + kSkinComponents + R"(  object bsSkinMenuSpeedButton1: TbsSkinMenuSpeedButton
     SkinData = bsSkinData1
     SkinDataName = 'toolmenubutton'
     Left = 20
@@ -45,26 +38,14 @@ const char* const kMenuForm = R"(object MenuForm: TForm
   end
   object bsSkinPopupMenu1: TbsSkinPopupMenu
     SkinData = bsSkinData1
-    object WHERE1: TMenuItem
-      Caption = 'WHERE'
-      OnClick = Chosen
-    end
-    object AND1: TMenuItem
-      Caption = 'AND'
-      OnClick = Chosen
-    end
-    object OR1: TMenuItem
-      Caption = 'OR'
-      OnClick = Chosen
-    end
-  end
+)" + kConditionMenuItems + R"(  end
 end
 )";
 
 class SkinnedMenuForm : public MenuForm {
 public:
     SkinnedMenuForm()
-        : MenuForm(kMenuForm, {&FrameworkComponentClasses(), &SkinComponentClasses(), &GridComponentClasses()}) {}
+        : MenuForm(kMenuForm.c_str(), {&FrameworkComponentClasses(), &SkinComponentClasses(), &GridComponentClasses()}) {}
 };
 
 void Pump(DWORD ms) {
