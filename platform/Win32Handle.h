@@ -75,6 +75,15 @@ struct ModuleTraits {
 };
 using UniqueModule = UniqueResource<HMODULE, ModuleTraits>;
 
+// A timer of the process's default timer queue; deleting it waits for a callback that is
+// running, so none runs after its owner is gone.
+struct TimerQueueTimerTraits {
+    static HANDLE Invalid() { return nullptr; }
+    static bool IsValid(HANDLE h) { return h != nullptr; }
+    static void Close(HANDLE h) { ::DeleteTimerQueueTimer(nullptr, h, INVALID_HANDLE_VALUE); }
+};
+using UniqueTimerQueueTimer = UniqueResource<HANDLE, TimerQueueTimerTraits>;
+
 // A window's DC, released on scope exit: of its client area (GetDC; a null window gives the
 // screen's), or of the whole window, frame included (GetWindowDC).
 class WindowDc {

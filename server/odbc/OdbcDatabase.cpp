@@ -71,11 +71,6 @@ std::string Words(const std::vector<Diagnostic>& diagnostics) {
     return words.empty() ? "The ODBC driver reported a failure without a message" : words;
 }
 
-struct StatementFree {
-    void operator()(SQLHSTMT s) const { SQLFreeHandle(SQL_HANDLE_STMT, s); }
-};
-using Statement = std::unique_ptr<void, StatementFree>;
-
 // The field type for the driver's description of a column.
 void PlanFromDescription(SQLSMALLINT sqlType, SQLULEN size, PacketColumn& column, ColumnPlan& plan) {
     switch (sqlType) {
@@ -309,18 +304,13 @@ size_t FetchBlocks(SQLHSTMT stmt, const std::vector<ColumnPlan>& plans, const st
 OdbcDatabase::OdbcDatabase(std::string connectionString) : connectionString_(std::move(connectionString)) {}
 
 OdbcDatabase::~OdbcDatabase() {
-    // Waits for a tick that is running: none comes after.
-    if (idleTimer_) ::DeleteTimerQueueTimer(nullptr, idleTimer_, INVALID_HANDLE_VALUE);
+    idleTimer_.reset();  // waits for a tick that is running: none comes after
     Disconnect();
-    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
 void OdbcDatabase::Disconnect() {
     burstOpen_ = false;
-    if (!dbc_) return;
-    SQLDisconnect(dbc_);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-    dbc_ = nullptr;
+    dbc_.reset();
 }
 
 uint64_t OdbcDatabase::ContentVersion() {
@@ -336,13 +326,14 @@ void OdbcDatabase::BeginBurst() {
     // session's characteristics make it REPEATABLE READ READ ONLY.
     ++snapshot_;
     burstOpen_ = true;
-    if (!idleTimer_)
-        ::CreateTimerQueueTimer(&idleTimer_, nullptr, OnIdleTick, this, kBurstIdleMs / 2, kBurstIdleMs / 2,
-                                WT_EXECUTEDEFAULT);
+    HANDLE timer = nullptr;
+    if (!idleTimer_ && ::CreateTimerQueueTimer(&timer, nullptr, OnIdleTick, this, kBurstIdleMs / 2, kBurstIdleMs / 2,
+                                               WT_EXECUTEDEFAULT))
+        idleTimer_.reset(timer);
 }
 
 void OdbcDatabase::EndBurst() {
-    if (burstOpen_ && dbc_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    if (burstOpen_ && dbc_) SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
     burstOpen_ = false;
     burstTimeoutSeconds_ = sessionTimeoutSeconds_;  // a SET in the transaction is rolled back with it
 }
@@ -375,30 +366,27 @@ void OdbcDatabase::Connect() {
         return CannotConnect(words);
     };
     if (!env_) {
-        SQLHENV env = nullptr;
-        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-            throw CannotConnect("the ODBC driver manager is not available");
-        env_ = env;
-        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        env_ = AllocateOdbcHandle<SQL_HANDLE_ENV>(SQL_NULL_HANDLE);
+        if (!env_) throw CannotConnect("the ODBC driver manager is not available");
+        SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     }
-    SQLHDBC dbc = nullptr;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) throw fail(SQL_HANDLE_ENV, env_);
-    dbc_ = dbc;
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+    dbc_ = AllocateOdbcHandle<SQL_HANDLE_DBC>(env_.get());
+    if (!dbc_) throw fail(SQL_HANDLE_ENV, env_.get());
+    SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
     std::wstring text = WideFromUtf8(WithDefaults(connectionString_));
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
-    SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, completed,
+    SQLRETURN rc = SQLDriverConnectW(dbc_.get(), nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, completed,
                                      static_cast<SQLSMALLINT>(sizeof completed / sizeof *completed),
                                      &completedLength, SQL_DRIVER_NOPROMPT);
     SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
     SecureZeroMemory(completed, sizeof completed);
-    if (!Succeeded(rc)) throw fail(SQL_HANDLE_DBC, dbc_);
+    if (!Succeeded(rc)) throw fail(SQL_HANDLE_DBC, dbc_.get());
     // The standard's way first; drivers that take it as a mere hint get their own statement.
-    SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     SQLWCHAR dbms[64] = {};
     SQLSMALLINT dbmsLength = 0;
-    SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
+    SQLGetInfoW(dbc_.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength);
     std::wstring name(reinterpret_cast<const wchar_t*>(dbms));
     postgres_ = name == L"PostgreSQL";
     prefixIndexes_.clear();
@@ -413,7 +401,7 @@ void OdbcDatabase::Connect() {
         // committed: whatever a free query set in it (set_config of the read-only default or
         // of the timeout included) is rolled back with it, so the session's settings need no
         // statement of their own again.
-        SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     }
 }
 
@@ -426,9 +414,9 @@ void OdbcDatabase::SetUpPostgresSession() {
     const unsigned seconds = limit_.Limits().querySeconds;
     std::wstring text = L"SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;"
                         L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull);
-    SQLHSTMT raw = nullptr;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
-    Statement stmt(raw);
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    const SQLHSTMT raw = stmt.get();
     Execute(raw, text);
     sessionTimeoutSeconds_ = burstTimeoutSeconds_ = seconds;
 }
@@ -439,15 +427,15 @@ void OdbcDatabase::ApplyTimeout() {
     const unsigned seconds = limit_.Limits().querySeconds;
     if (!postgres_ || seconds == burstTimeoutSeconds_) return;
     std::wstring text = L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull);
-    SQLHSTMT raw = nullptr;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
-    Statement stmt(raw);
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    const SQLHSTMT raw = stmt.get();
     Execute(raw, text);
     burstTimeoutSeconds_ = seconds;
 }
 
 // Runs text on statement, which a cancel from another thread can reach meanwhile.
-void OdbcDatabase::Execute(void* statement, std::wstring& text) {
+void OdbcDatabase::Execute(SQLHSTMT statement, std::wstring& text) {
     if (!postgres_)
         SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.Limits().querySeconds)), 0);
@@ -458,7 +446,7 @@ void OdbcDatabase::Execute(void* statement, std::wstring& text) {
     SQLRETURN rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
     {
         CriticalSection::Guard guard(running_);
-        statement_ = nullptr;
+        statement_ = SQL_NULL_HSTMT;
     }
     if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
 }
@@ -512,9 +500,9 @@ PostgresPrefixIndex OdbcDatabase::PrefixIndexOf(const std::string& table, const 
 }
 
 std::optional<std::vector<std::string>> OdbcDatabase::FirstRow(const std::string& sql) {
-    SQLHSTMT raw = nullptr;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) return std::nullopt;
-    Statement stmt(raw);
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) return std::nullopt;
+    const SQLHSTMT raw = stmt.get();
     std::wstring text = WideFromUtf8(sql);
     try {
         Execute(raw, text);
@@ -551,7 +539,7 @@ void OdbcDatabase::Stop(RequestLimit::Stop why) {
     for (const std::unique_ptr<OdbcDatabase>& part : parts_) part->Stop(why);
 }
 
-void OdbcDatabase::Fail(short handleType, void* handle) {
+void OdbcDatabase::Fail(SQLSMALLINT handleType, SQLHANDLE handle) {
     std::vector<Diagnostic> diagnostics = Diagnostics(handleType, handle);
     std::string words = Words(diagnostics);
     // A connection that broke is made again next time: class 08 (connection exception), class 57
@@ -566,7 +554,7 @@ void OdbcDatabase::Fail(short handleType, void* handle) {
         broken = broken || d.state.compare(0, 2, "08") == 0 || (d.state.compare(0, 2, "57") == 0 && !ended);
     }
     SQLUINTEGER dead = SQL_CD_FALSE;
-    if (dbc_ && Succeeded(SQLGetConnectAttrW(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+    if (dbc_ && Succeeded(SQLGetConnectAttrW(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
         broken = true;
     if (broken) Disconnect();
     else EndBurst();  // a failed statement aborts the transaction: the next request begins another
@@ -631,17 +619,17 @@ struct OdbcDatabase::CursorRead {
 };
 
 void OdbcDatabase::RunOwn(const std::string& sql) {
-    SQLHSTMT raw = nullptr;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
-    Statement stmt(raw);
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    const SQLHSTMT raw = stmt.get();
     std::wstring text = WideFromUtf8(sql);
     Execute(raw, text);
 }
 
 std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
-    SQLHSTMT raw = nullptr;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
-    Statement stmt(raw);
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    const SQLHSTMT raw = stmt.get();
     std::wstring text = WideFromUtf8(sql);
     Execute(raw, text);
     std::vector<std::string> values;
@@ -669,9 +657,9 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
     const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
     std::optional<Described> described;
     for (;;) {
-        SQLHSTMT raw = nullptr;
-        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
-        Statement stmt(raw);
+        OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+        if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+        const SQLHSTMT raw = stmt.get();
         std::wstring block = WideFromUtf8(fetch);
         Execute(raw, block);
         const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
@@ -710,7 +698,7 @@ DWORD WINAPI OdbcDatabase::ReadPart(void* context) {
     } catch (const Exception& e) {
         w.read->failure = e;
     }
-    if (part.dbc_) SQLEndTran(SQL_HANDLE_DBC, part.dbc_, SQL_ROLLBACK);
+    if (part.dbc_) SQLEndTran(SQL_HANDLE_DBC, part.dbc_.get(), SQL_ROLLBACK);
     return 0;
 }
 
@@ -755,20 +743,18 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
     }
     std::vector<PartWork> work;
     for (size_t i = 1; i < count; ++i) work.push_back({parts_[i - 1].get(), &reads[i], snapshot, sql});
-    std::vector<HANDLE> threads;
+    std::vector<UniqueHandle> threads;
+    threads.reserve(work.size());
     for (PartWork& w : work) {
         w.part->SetLimits(limit_.Limits());
-        HANDLE thread = ::CreateThread(nullptr, 0, ReadPart, &w, 0, nullptr);
-        if (thread) threads.push_back(thread);
+        UniqueHandle thread(::CreateThread(nullptr, 0, ReadPart, &w, 0, nullptr));
+        if (thread) threads.push_back(std::move(thread));
         else ReadPart(&w);
     }
     struct Joined {
-        std::vector<HANDLE>& threads;
+        const std::vector<UniqueHandle>& threads;
         ~Joined() {
-            for (HANDLE t : threads) {
-                ::WaitForSingleObject(t, INFINITE);
-                ::CloseHandle(t);
-            }
+            for (const UniqueHandle& t : threads) ::WaitForSingleObject(t.get(), INFINITE);
         }
     };
     {
@@ -825,9 +811,11 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
     if (postgres_ && maxRows < 0 && !plan.IsDialogText() && ReadLarge(OneStatement(planned), sql, memory, result))
         return result;
 
-    SQLHSTMT raw = nullptr;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &raw))) Fail(SQL_HANDLE_DBC, dbc_);
-    Statement stmt(raw);
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+
+    const SQLHSTMT raw = stmt.get();
     if (maxRows > 0) SQLSetStmtAttrW(raw, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows), 0);
     std::wstring text = StatementText(planned);
     Execute(raw, text);

@@ -17,7 +17,9 @@
 
 #include "platform/CriticalSection.h"
 #include "platform/Exception.h"
+#include "platform/Win32Handle.h"
 
+#include "server/odbc/OdbcHandle.h"
 #include "server/odbc/PostgresPlanner.h"
 #include "server/request/QueryBackend.h"
 
@@ -92,29 +94,29 @@ private:
     // The first row of one of the server's own queries, each value as text (null: empty).
     std::optional<std::vector<std::string>> FirstRow(const std::string& sql);
     void Stop(RequestLimit::Stop why);
-    void Execute(void* statement, std::wstring& text);
+    void Execute(SQLHSTMT statement, std::wstring& text);
     void Connect();
     void Disconnect();
     void SetUpPostgresSession();
     void ApplyTimeout();
-    [[noreturn]] void Fail(short handleType, void* handle);
+    [[noreturn]] void Fail(SQLSMALLINT handleType, SQLHANDLE handle);
     Exception CannotConnect(const std::string& reason) const;
 
     std::string connectionString_;
-    void* env_ = nullptr;  // SQLHENV
-    void* dbc_ = nullptr;  // SQLHDBC, null while not connected
+    OdbcEnvironment env_;
+    OdbcConnection dbc_;  // empty while not connected
     bool postgres_ = false;
     unsigned sessionTimeoutSeconds_ = 0;  // PostgreSQL: the session's statement timeout
     unsigned burstTimeoutSeconds_ = 0;    // and the one of the burst's transaction
     std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
     RequestLimit limit_;
     CriticalSection connection_;     // held by Run and by the idle tick that ends a burst
-    HANDLE idleTimer_ = nullptr;     // ticks while the connection serves PostgreSQL
+    UniqueTimerQueueTimer idleTimer_;  // ticks while the connection serves PostgreSQL
     bool burstOpen_ = false;
     uint64_t snapshot_ = 0;          // the number of the burst's snapshot
     DWORD lastUse_ = 0;              // when the last request ended (GetTickCount)
     CriticalSection running_;        // guards statement_ and parts_ against a cancel from another thread
-    void* statement_ = nullptr;      // SQLHSTMT executing now, or null
+    SQLHSTMT statement_ = SQL_NULL_HSTMT;  // executing now, or null
     std::vector<std::unique_ptr<OdbcDatabase>> parts_;  // the other connections of a large result
     DWORD partsLastUse_ = 0;
     uint64_t cursors_ = 0;  // cursors declared on this connection
