@@ -2,17 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <memory>
-
 #include "protocol/DialogTexts.h"
 #include "server/sql/SqlText.h"
+#include "server/sqlite/SqliteStatement.h"
 
 namespace {
-
-struct StatementCloser {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -131,10 +125,8 @@ bool HasTextAffinity(const char* declared) {
 // affinity and binary collation, and an index that holds every row has it, in binary order, as
 // its first column (the narrowest such index).
 std::optional<PrefixIndex> PrefixIndexOf(sqlite3* db, const std::string& table, const std::string& field) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
-    Statement encoding(raw);
-    if (sqlite3_step(encoding.get()) != SQLITE_ROW || Text(encoding.get(), 0) != "UTF-8") return std::nullopt;
+    SqliteStatement encoding = SqliteStatement::Prepare(db, "PRAGMA encoding");
+    if (!encoding || sqlite3_step(encoding.get()) != SQLITE_ROW || Text(encoding.get(), 0) != "UTF-8") return std::nullopt;
 
     const char* declared = nullptr;
     const char* collation = nullptr;
@@ -149,8 +141,8 @@ std::optional<PrefixIndex> PrefixIndexOf(sqlite3* db, const std::string& table, 
         "WHERE c.name = ?2 COLLATE NOCASE AND l.partial = 0 AND x.seqno = 0 AND x.cid = c.cid "
         "AND x.coll = 'BINARY' COLLATE NOCASE "
         "ORDER BY (SELECT COUNT(*) FROM pragma_index_info(l.name)) LIMIT 1";
-    if (sqlite3_prepare_v2(db, kLeadingIndex, -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
-    Statement index(raw);
+    SqliteStatement index = SqliteStatement::Prepare(db, kLeadingIndex);
+    if (!index) return std::nullopt;
     sqlite3_bind_text(index.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
     sqlite3_bind_text(index.get(), 2, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
     if (sqlite3_step(index.get()) != SQLITE_ROW) return std::nullopt;
@@ -160,10 +152,8 @@ std::optional<PrefixIndex> PrefixIndexOf(sqlite3* db, const std::string& table, 
 // The main database's schema cookie, which every change of its schema advances; -1 when it
 // cannot be read.
 int64_t SchemaVersion(sqlite3* db) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA main.schema_version", -1, &raw, nullptr) != SQLITE_OK) return -1;
-    Statement version(raw);
-    return sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int64(version.get(), 0) : -1;
+    SqliteStatement version = SqliteStatement::Prepare(db, "PRAGMA main.schema_version");
+    return version && sqlite3_step(version.get()) == SQLITE_ROW ? sqlite3_column_int64(version.get(), 0) : -1;
 }
 
 // True when the first rows of the index in key order hold at least minRowsPerGroup rows per
@@ -175,9 +165,8 @@ bool GroupsAreLarge(sqlite3* db, const GroupText& g, const PrefixIndex& index, i
     std::string sample = "SELECT SUBSTR(" + f + ",1," + std::to_string(g.length) + ") FROM " + g.table +
                          " INDEXED BY " + QuotedIdentifier(index.name) + " WHERE " + f + " >= '' AND " + f + " < X'' ORDER BY " +
                          f + " LIMIT 4096";
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sample.c_str(), -1, &raw, nullptr) != SQLITE_OK) return false;
-    Statement rows(raw);
+    SqliteStatement rows = SqliteStatement::Prepare(db, sample);
+    if (!rows) return false;
     long seen = 0, groups = 0;
     std::string previous;
     while (sqlite3_step(rows.get()) == SQLITE_ROW) {
@@ -229,13 +218,11 @@ std::optional<RequestPlan> DialogQueryPlanner::FirstMembers(const GroupText& gro
     std::optional<GroupScan> g = GroupScanOf(group);
     if (!g) return std::nullopt;
     // The least value in the index's order: null first, then texts, then blobs.
-    sqlite3_stmt* raw = nullptr;
     const std::string first = "SELECT typeof(" + g->field + "), SUBSTR(" + g->field + ",1," + std::to_string(g->length) +
                               ") FROM " + g->table + " INDEXED BY " + QuotedIdentifier(g->index.name) + " ORDER BY " +
                               g->field + " LIMIT 1";
-    if (sqlite3_prepare_v2(db_, first.c_str(), -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
-    Statement least(raw);
-    if (sqlite3_step(least.get()) != SQLITE_ROW || Text(least.get(), 0) != "text") return std::nullopt;
+    SqliteStatement least = SqliteStatement::Prepare(db_, first);
+    if (!least || sqlite3_step(least.get()) != SQLITE_ROW || Text(least.get(), 0) != "text") return std::nullopt;
     const char* key = reinterpret_cast<const char*>(sqlite3_column_text(least.get(), 1));
     // As the dialog writes it: the table, the field and the length as the group text has them.
     return RequestPlan::MembersOf(group, std::string(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(least.get(), 1))));

@@ -29,11 +29,6 @@ constexpr const char* kConnectionPragmas =
     "PRAGMA cache_size=-65536;"
     "PRAGMA temp_store=MEMORY;";
 
-struct StatementCloser {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
-
 std::string Upper(const char* text) {
     std::string s(text);
     for (char& c : s)
@@ -261,40 +256,30 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart
       rowsPerKeyPart_(rowsPerKeyPart),
       rowsPerPartAhead_(std::max<size_t>(rowsPerPartAhead, 1)),
       rowsPerGroupPart_(std::max<size_t>(rowsPerGroupPart, 1)) {
-    auto fail = [&](const std::string& reason) -> Exception {
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
+    auto fail = [&](const std::string& reason) {
         return Exception("Cannot open the database " + path_ + ": " + reason);
     };
     // Every connection to the file (this one and those of the parts of a result read in parts)
     // reads its pages from one mapping of the file: a mapping each would not fit a 32-bit process.
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, SharedMapVfs::Name());
-    if (rc != SQLITE_OK) throw fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
+    int rc = db_.Open(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, SharedMapVfs::Name());
+    if (rc != SQLITE_OK) throw fail(db_.ErrorMessage());
     // Another program writing the catalogue is waited for, here as in every request.
     limit_.SetLimits(limits);
     limit_.Begin();
-    RequestLimit::Watch(db_, &limit_, true);
+    RequestLimit::Watch(db_.get(), &limit_, true);
     char* error = nullptr;
     // Reading the schema proves the file is a database.
-    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kConnectionPragmas, nullptr, nullptr, &error);
+    rc = sqlite3_exec(db_.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_.get(), kConnectionPragmas, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        std::string reason = error ? error : sqlite3_errmsg(db_);
+        std::string reason = error ? error : db_.ErrorMessage();
         sqlite3_free(error);
-        if (limit_.GaveUpOnLock()) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw limit_.LockFailure();
-        }
-        if (limit_.Stopped() != RequestLimit::Stop::None) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw limit_.Failure();
-        }
+        if (limit_.GaveUpOnLock()) throw limit_.LockFailure();
+        if (limit_.Stopped() != RequestLimit::Stop::None) throw limit_.Failure();
         throw fail(reason);
     }
-    authorizer_ = std::make_unique<ReadOnlyAuthorizer>(db_);
-    planner_ = DialogQueryPlanner(db_);
+    authorizer_ = std::make_unique<ReadOnlyAuthorizer>(db_.get());
+    planner_ = DialogQueryPlanner(db_.get());
     // The dialog's first group list reads its first group's members on parts' connections: they
     // open meanwhile, while this connection answers the first requests (the probe, the reset).
     if (IsRollbackJournal()) splitter_->OpenInBackground(kPartsOpenedAhead);
@@ -303,7 +288,6 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart
 ProductDatabase::~ProductDatabase() {
     splitter_.reset();  // its connections first
     authorizer_.reset();
-    sqlite3_close(db_);
 }
 
 void ProductDatabase::SetLimits(const RequestLimits& limits) { limit_.SetLimits(limits); }
@@ -317,12 +301,10 @@ uint64_t ProductDatabase::ContentVersion() {
     // date without another lock of the file (under Wine a lock and an unlock are wineserver
     // round trips, a good part of a small request).
     if (std::exchange(justRan_, false) && PagerVersion() == pagerVersion_) return contentVersion_;
-    sqlite3_stmt* raw = nullptr;
     int64_t version = -1;
-    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &raw, nullptr) == SQLITE_OK) {
-        Statement stmt(raw);
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW) version = sqlite3_column_int64(stmt.get(), 0);
-    }
+    if (SqliteStatement stmt = SqliteStatement::Prepare(db_.get(), "PRAGMA data_version");
+        stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt.get(), 0);
     // Unreadable counts as changed: nothing is answered from an old result then.
     if (version < 0 || version != dataVersion_) ++contentVersion_;
     dataVersion_ = version;
@@ -332,7 +314,7 @@ uint64_t ProductDatabase::ContentVersion() {
 
 bool ProductDatabase::ReadHeader(unsigned char (&header)[100], int64_t& size) {
     sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return false;
     // No lock is needed: the header is read as one piece, and a read that meets a commit in
     // progress finds the counter already advanced, or the content of before that commit.
@@ -368,14 +350,14 @@ size_t ProductDatabase::ReadInParts(std::string_view sql, const RequestPlan& pla
         // The caller's read transaction (the dialog's texts have one) holds the file's state.
         if (plan.kind != RequestPlan::Kind::Members) return 0;
         std::optional<KeyRange> range = planner_.MemberRangeOf(plan.members);
-        if (!range || sqlite3_get_autocommit(db_) || !IsRollbackJournal()) return 0;
-        return splitter_->ReadKeyRanges(db_, *range, columns, limit, rowsPerKeyPart_, read);
+        if (!range || sqlite3_get_autocommit(db_.get()) || !IsRollbackJournal()) return 0;
+        return splitter_->ReadKeyRanges(db_.get(), *range, columns, limit, rowsPerKeyPart_, read);
     }
-    std::optional<std::string> table = ScanSplitter::ScannedTable(db_, sql);
+    std::optional<std::string> table = ScanSplitter::ScannedTable(db_.get(), sql);
     if (!table || !IsRollbackJournal()) return 0;
     // Its lock keeps the file as it is until every part has taken its own.
-    ReadTransaction transaction(db_, true);
-    return splitter_->Read(db_, sql, *table, columns, limit, read);
+    ReadTransaction transaction(db_.get(), true);
+    return splitter_->Read(db_.get(), sql, *table, columns, limit, read);
 }
 
 // The member text of a group list's first group, ready to be read in parts beside the group text.
@@ -389,25 +371,21 @@ struct ProductDatabase::ReadAhead {
 std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(const RequestPlan& plan) {
     // The parts' connections must see what this one sees: its read lock holds the file's state
     // while they take theirs.
-    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_)) return std::nullopt;
+    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_.get())) return std::nullopt;
     std::optional<RequestPlan> members = planner_.FirstMembers(plan.group);
     if (!members || !IsRollbackJournal()) return std::nullopt;
     std::optional<KeyRange> range = planner_.MemberRangeOf(members->members);
     if (!range) return std::nullopt;
     std::optional<ScanSplitter::KeyRangeCuts> cuts =
-        ScanSplitter::CutKeyRange(db_, *range, kMostRowsAhead, rowsPerPartAhead_, 1);
+        ScanSplitter::CutKeyRange(db_.get(), *range, kMostRowsAhead, rowsPerPartAhead_, 1);
     // Fewer than two parts' rows are read on this connection in a few milliseconds, no more
     // than the parts' connections take to open the first time.
     if (!cuts || cuts->rows < 2 * rowsPerPartAhead_) return std::nullopt;
     // The columns as the member text's own request would describe them.
     std::optional<std::string> planned = planner_.Plan(*members);
-    sqlite3_stmt* raw = nullptr;
-    if (!planned ||
-        sqlite3_prepare_v2(db_, planned->data(), static_cast<int>(planned->size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return std::nullopt;
-    }
-    Statement stmt(raw);
+    if (!planned) return std::nullopt;
+    SqliteStatement stmt = SqliteStatement::Prepare(db_.get(), *planned);
+    if (!stmt) return std::nullopt;
     ReadAhead ahead{std::move(*members), {}, {}, std::move(*cuts)};
     DescribeColumns(stmt.get(), ahead.columns, ahead.plans);
     return ahead;
@@ -455,12 +433,12 @@ std::optional<FollowingResult> ProductDatabase::ReadWithFirstMembers(const std::
 std::optional<std::vector<ScanSplitter::BoundText>> ProductDatabase::PrepareGroupParts(const RequestPlan& plan,
                                                                                       size_t limit, size_t mostParts) {
     // As for the members: this connection's read lock holds the file's state for the parts.
-    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_) || !IsRollbackJournal())
+    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_.get()) || !IsRollbackJournal())
         return std::nullopt;
     std::optional<DialogQueryPlanner::GroupScan> scan = planner_.GroupScanOf(plan.group);
     if (!scan) return std::nullopt;
     std::optional<ScanSplitter::GroupCuts> cuts =
-        ScanSplitter::CutGroups(db_, scan->table, DialogQueryPlanner::GroupKey(*scan), rowsPerGroupPart_, mostParts);
+        ScanSplitter::CutGroups(db_.get(), scan->table, DialogQueryPlanner::GroupKey(*scan), rowsPerGroupPart_, mostParts);
     // Every group's count must fit the plans of ReadGroupParts; a Count below the groups there
     // may be stops early, read whole.
     if (!cuts || cuts->rowidSpan > std::numeric_limits<int32_t>::max() ||
@@ -496,7 +474,7 @@ std::optional<QueryResult> ProductDatabase::ReadGroupParts(const std::vector<Sca
 unsigned int ProductDatabase::PagerVersion() {
     unsigned int version = 0;
     // Changes whenever a transaction of this connection finds the file changed.
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return ~pagerVersion_;
+    if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return ~pagerVersion_;
     return version;
 }
 
@@ -531,21 +509,21 @@ QueryResult ProductDatabase::RunWithinLimits(const RequestPlan& plan, const Pack
     if (sql.empty()) throw Exception("The command text is empty");
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Exception("The command text is too long");
     // The planner's look-ups and the dialog's query share one read transaction.
-    ReadTransaction transaction(db_, plan.IsDialogText());
+    ReadTransaction transaction(db_.get(), plan.IsDialogText());
     const char* tail = nullptr;
     // The dialog's prefix texts are answered from an index where one serves: the same rows.
     // Both the planned text and the client's own are judged before anything of them runs.
     std::optional<std::string> planned = planner_.Plan(plan);
-    Statement stmt;
+    SqliteStatement stmt;
     if (planned) {
         try {
-            stmt.reset(authorizer_->Prepare(*planned, &tail));
+            stmt = authorizer_->Prepare(*planned, &tail);
             sql = *planned;
         } catch (const Exception&) {
             planned.reset();
         }
     }
-    if (!stmt) stmt.reset(authorizer_->Prepare(sql, &tail));
+    if (!stmt) stmt = authorizer_->Prepare(sql, &tail);
     if (!stmt) throw Exception("The command text holds no SQL statement");
     if (tail && !IsBlankSql(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         throw Exception("The command text holds more than one SQL statement");

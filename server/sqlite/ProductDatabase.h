@@ -13,6 +13,7 @@
 #include "server/request/QueryBackend.h"
 #include "server/request/RequestLimit.h"
 #include "server/sqlite/ScanSplitter.h"
+#include "server/sqlite/SqliteConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -90,7 +91,7 @@ public:
     // How many parts the last Run read its rows in on connections of their own (1: this one alone).
     size_t PartsOfLastRun() const { return partsOfLastRun_; }
 
-    sqlite3* Handle() const { return db_; }
+    sqlite3* Handle() const { return db_.get(); }
     const std::string& Path() const { return path_; }
 
 private:
@@ -126,7 +127,7 @@ private:
                        const std::function<void(size_t, sqlite3_stmt*)>& read);
 
     RequestLimit limit_;  // before the connections that ask it
-    sqlite3* db_ = nullptr;
+    SqliteConnection db_;
     std::unique_ptr<ReadOnlyAuthorizer> authorizer_;
     std::string path_;
     DialogQueryPlanner planner_{nullptr};  // kept with the connection: it keeps what it looked up

@@ -58,18 +58,15 @@ int ReadOnlyAuthorizer::Authorize(void* context, int action, const char* a, cons
     return SQLITE_DENY;
 }
 
-sqlite3_stmt* ReadOnlyAuthorizer::Prepare(std::string_view sql, const char** tail) {
+SqliteStatement ReadOnlyAuthorizer::Prepare(std::string_view sql, const char** tail) {
     judging_ = true;
     refused_ = false;
-    sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, tail);
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &prepared, tail);
     judging_ = false;
-    if (rc == SQLITE_OK && statement && !OnlyReads(statement)) {
-        sqlite3_finalize(statement);
-        throw Exception(kReadOnlyRefusal);
-    }
+    SqliteStatement statement(prepared);
+    if (rc == SQLITE_OK && statement && !OnlyReads(statement.get())) throw Exception(kReadOnlyRefusal);
     if (rc == SQLITE_OK) return statement;
-    sqlite3_finalize(statement);
     if (std::exchange(refused_, false) || rc == SQLITE_AUTH) throw Exception(kReadOnlyRefusal);
     throw Exception(sqlite3_errmsg(db_));
 }

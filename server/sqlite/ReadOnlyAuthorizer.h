@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/Exception.h"
+#include "server/sqlite/SqliteStatement.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,9 +21,9 @@ public:
     ReadOnlyAuthorizer(const ReadOnlyAuthorizer&) = delete;
     ReadOnlyAuthorizer& operator=(const ReadOnlyAuthorizer&) = delete;
 
-    // The client's text prepared under the rules: its statement (null for a text without one,
+    // The client's text prepared under the rules: its statement (empty for a text without one,
     // with tail after it); a refused text throws Exception(kReadOnlyRefusal), an SQL error SQLite's words.
-    sqlite3_stmt* Prepare(std::string_view sql, const char** tail);
+    SqliteStatement Prepare(std::string_view sql, const char** tail);
 
     // Whether a prepared statement only reads and returns rows (false: refuse it unrun).
     static bool OnlyReads(sqlite3_stmt* statement);

@@ -10,6 +10,8 @@
 
 #include "platform/WorkerPool.h"
 #include "server/request/RequestLimit.h"
+#include "server/sqlite/SqliteConnection.h"
+#include "server/sqlite/SqliteStatement.h"
 #include "server/sql/SqlText.h"
 
 namespace {
@@ -34,23 +36,9 @@ constexpr int kLockWaitMs = 20;
 constexpr int kLookasideSlot = 1200;
 constexpr int kLookasideSlots = 300;
 
-struct StatementCloser {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
-
 // A table of the main database, named so that a temporary view of the same name cannot stand
 // for it.
 std::string MainTable(const std::string& name) { return "main." + QuotedIdentifier(name); }
-
-Statement Prepare(sqlite3* db, std::string_view sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return nullptr;
-    }
-    return Statement(raw);
-}
 
 // The opcodes a one-pass read of a table's rows may hold: the loop, reading columns, computing
 // with them and giving the row. Anything that sorts, groups, keeps a temporary table, limits or
@@ -84,7 +72,7 @@ struct Program {
 
 Program ProgramOf(sqlite3* db, std::string_view sql) {
     Program program;
-    Statement explain = Prepare(db, "EXPLAIN " + std::string(sql));
+    SqliteStatement explain = SqliteStatement::Prepare(db, "EXPLAIN " + std::string(sql));
     if (!explain) return Program{false};
     int cursors = 0, results = 0;
     while (program.plain && sqlite3_step(explain.get()) == SQLITE_ROW) {
@@ -115,7 +103,8 @@ Program ProgramOf(sqlite3* db, std::string_view sql) {
 }
 
 std::optional<std::string> TableAt(sqlite3* db, int root) {
-    Statement find = Prepare(db, "SELECT name FROM main.sqlite_schema WHERE type='table' AND rootpage=?");
+    SqliteStatement find =
+        SqliteStatement::Prepare(db, "SELECT name FROM main.sqlite_schema WHERE type='table' AND rootpage=?");
     if (!find) return std::nullopt;
     sqlite3_bind_int(find.get(), 1, root);
     if (sqlite3_step(find.get()) != SQLITE_ROW) return std::nullopt;
@@ -154,8 +143,6 @@ int OnlyThroughView(void* context, int action, const char* a, const char*, const
 // One part's connection, kept for the next texts, with the view of its range.
 class ScanSplitter::Reader {
 public:
-    ~Reader() { sqlite3_close(db_); }
-
     // Its statements stop when the request's limit says so (they keep their own short wait for
     // locks: a part that cannot lock makes the text read whole).
     bool Open(const std::string& path, const char* vfs, RequestLimit* limit) {
@@ -164,15 +151,14 @@ public:
         // Room of its own for what a statement allocates while it is prepared: several
         // connections preparing at once through the process heap wait for its lock in turn
         // (measured, eight parts of a 59-column text: 7 ms for the prepares, 0.4 with it).
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK ||
-            sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlot, kLookasideSlots) != SQLITE_OK ||
-            sqlite3_busy_timeout(db_, kLockWaitMs) != SQLITE_OK ||
-            sqlite3_exec(db_, kReaderPragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-        }
-        if (db_) RequestLimit::Watch(db_, limit, false);
-        return db_ != nullptr;
+        if (db_.Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK ||
+            sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlot, kLookasideSlots) !=
+                SQLITE_OK ||
+            sqlite3_busy_timeout(db_.get(), kLockWaitMs) != SQLITE_OK ||
+            sqlite3_exec(db_.get(), kReaderPragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
+            db_.Close();
+        if (db_) RequestLimit::Watch(db_.get(), limit, false);
+        return static_cast<bool>(db_);
     }
 
     // The table's name stands for its rows from `first` to `last` on this connection.
@@ -183,7 +169,7 @@ public:
                                 " AS SELECT * FROM " + MainTable(table) + " WHERE rowid BETWEEN " + std::to_string(first) +
                                 " AND " + std::to_string(last);
         viewTable_.clear();
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
         viewTable_ = table;
         first_ = first;
         last_ = last;
@@ -194,25 +180,25 @@ public:
     // caller reads. One reader after another: under Windows a connection taking its lock holds
     // another byte of the file for a moment, and readers that try at once refuse each other.
     bool BeginRead() {
-        if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        if (sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
         inTransaction_ = true;  // ended by EndRead also when the lock is refused
-        return sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(db_.get(), "PRAGMA main.schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
     // Prepares the part's text; false when it does not read the table through its range alone.
     bool Prepare(std::string_view sql, const std::string& table, int expectedColumns) {
         ThroughView check{&table};
-        sqlite3_set_authorizer(db_, OnlyThroughView, &check);
-        statement_ = ::Prepare(db_, sql);
-        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        sqlite3_set_authorizer(db_.get(), OnlyThroughView, &check);
+        statement_ = SqliteStatement::Prepare(db_.get(), sql);
+        sqlite3_set_authorizer(db_.get(), nullptr, nullptr);
         if (!statement_ || check.otherwise || sqlite3_column_count(statement_.get()) != expectedColumns) return false;
-        const Program program = ProgramOf(db_, sql);
+        const Program program = ProgramOf(db_.get(), sql);
         return program.plain && program.seeks && !program.rewinds;
     }
 
     // Prepares a text of our own with its key values bound in order (text, as the field holds them).
     bool PrepareBound(const std::string& sql, const std::vector<std::string>& keys) {
-        statement_ = ::Prepare(db_, sql);
+        statement_ = SqliteStatement::Prepare(db_.get(), sql);
         if (!statement_) return false;
         for (size_t i = 0; i < keys.size(); ++i)
             if (sqlite3_bind_text(statement_.get(), static_cast<int>(i + 1), keys[i].data(), static_cast<int>(keys[i].size()),
@@ -225,15 +211,15 @@ public:
 
     void EndRead() {
         statement_.reset();
-        if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (inTransaction_ && !sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction_ = false;
     }
 
 private:
-    sqlite3* db_ = nullptr;
+    SqliteConnection db_;  // before its statement, which ends first
     std::string viewTable_;
     int64_t first_ = 0, last_ = 0;
-    Statement statement_;
+    SqliteStatement statement_;
     bool inTransaction_ = false;
 };
 
@@ -267,7 +253,8 @@ size_t ScanSplitter::Read(sqlite3* db, std::string_view sql, const std::string& 
     // Each in a subquery of its own: min() and max() in one query are no seek at all, SQLite
     // reads every row of the table's narrowest index for them (130 ms at a million products).
     const std::string t = MainTable(table);
-    Statement range = Prepare(db, "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")");
+    SqliteStatement range =
+        SqliteStatement::Prepare(db, "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")");
     if (!range || sqlite3_step(range.get()) != SQLITE_ROW || sqlite3_column_type(range.get(), 0) == SQLITE_NULL) return 0;
     const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
     const double span = static_cast<double>(high) - static_cast<double>(low) + 1;
@@ -295,8 +282,8 @@ size_t ScanSplitter::ReadKeyRanges(sqlite3* db, const KeyRange& range, int colum
 std::optional<ScanSplitter::KeyRangeCuts> ScanSplitter::CutKeyRange(sqlite3* db, const KeyRange& range, size_t limit,
                                                                    size_t rowsPerKeyPart, size_t fewestParts) {
     // The keys of the range, in the field's order, from its index.
-    Statement keys = Prepare(db, "SELECT " + range.field + " FROM " + MainTable(range.table) + " WHERE " +
-                                     range.condition + " ORDER BY " + range.field);
+    SqliteStatement keys = SqliteStatement::Prepare(db, "SELECT " + range.field + " FROM " + MainTable(range.table) +
+                                                            " WHERE " + range.condition + " ORDER BY " + range.field);
     if (!keys) return std::nullopt;
     std::vector<std::string> all;
     int rc;
@@ -333,7 +320,8 @@ std::optional<ScanSplitter::GroupCuts> ScanSplitter::CutGroups(sqlite3* db, cons
                                                               size_t mostParts) {
     const std::string t = MainTable(table);
     // Two seeks, as in Read.
-    Statement range = Prepare(db, "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")");
+    SqliteStatement range =
+        SqliteStatement::Prepare(db, "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")");
     if (!range || sqlite3_step(range.get()) != SQLITE_ROW || sqlite3_column_type(range.get(), 0) == SQLITE_NULL)
         return std::nullopt;
     const int64_t low = sqlite3_column_int64(range.get(), 0), high = sqlite3_column_int64(range.get(), 1);
@@ -343,7 +331,8 @@ std::optional<ScanSplitter::GroupCuts> ScanSplitter::CutGroups(sqlite3* db, cons
     if (parts < 2) return std::nullopt;
     // A few dozen samples a part: one seek each, a fraction of a millisecond in all.
     constexpr size_t kSamplesPerPart = 16;
-    Statement sample = Prepare(db, "SELECT typeof(" + groupKey + "), " + groupKey + " FROM " + t + " WHERE rowid >= ?1 LIMIT 1");
+    SqliteStatement sample = SqliteStatement::Prepare(
+        db, "SELECT typeof(" + groupKey + "), " + groupKey + " FROM " + t + " WHERE rowid >= ?1 LIMIT 1");
     if (!sample) return std::nullopt;
     std::vector<std::string> keys;
     const size_t samples = parts * kSamplesPerPart;
