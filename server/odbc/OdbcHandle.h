@@ -6,7 +6,7 @@
 
 #include <sql.h>
 
-#include "platform/Win32Handle.h"
+#include "platform/UniqueResource.h"
 
 template <SQLSMALLINT Kind>
 struct OdbcHandleTraits {

@@ -2,15 +2,14 @@
 
 #include <sqlite3.h>
 
+void SqliteConnectionTraits::Close(sqlite3* db) { sqlite3_close(db); }
+
 int SqliteConnection::Open(const std::string& path, int flags, const char* vfs) {
     Close();
-    return sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, vfs);
+    reset(db);
+    return rc;
 }
 
-const char* SqliteConnection::ErrorMessage() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
-
-void SqliteConnection::Close() {
-    // Its statements' owners end first: sqlite3_close leaves a connection with a statement
-    // not finalized open.
-    sqlite3_close(std::exchange(db_, nullptr));
-}
+const char* SqliteConnection::ErrorMessage() const { return get() ? sqlite3_errmsg(get()) : "out of memory"; }

@@ -1,24 +1,22 @@
 #pragma once
 // A connection to an SQLite database with one owner, closed with it. No platform here.
 #include <string>
-#include <utility>
+
+#include "platform/UniqueResource.h"
 
 struct sqlite3;
 
-class SqliteConnection {
+// Its statements' owners end first: sqlite3_close leaves a connection with a statement not
+// finalized open.
+struct SqliteConnectionTraits {
+    static sqlite3* Invalid() { return nullptr; }
+    static bool IsValid(sqlite3* db) { return db != nullptr; }
+    static void Close(sqlite3* db);
+};
+
+class SqliteConnection : public UniqueResource<sqlite3*, SqliteConnectionTraits> {
 public:
-    SqliteConnection() = default;
-    ~SqliteConnection() { Close(); }
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
-    SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-    SqliteConnection& operator=(SqliteConnection&& other) noexcept {
-        if (this != &other) {
-            Close();
-            db_ = std::exchange(other.db_, nullptr);
-        }
-        return *this;
-    }
+    using UniqueResource::UniqueResource;
 
     // Opens path (UTF-8) as sqlite3_open_v2 does with flags and vfs (null: the default), in
     // place of what it held: SQLITE_OK or SQLite's code. A connection that failed to open is
@@ -26,11 +24,5 @@ public:
     int Open(const std::string& path, int flags, const char* vfs = nullptr);
     // SQLite's message for the last failure of the connection ("out of memory" without one).
     const char* ErrorMessage() const;
-    void Close();
-
-    sqlite3* get() const { return db_; }
-    explicit operator bool() const { return db_ != nullptr; }
-
-private:
-    sqlite3* db_ = nullptr;
+    void Close() { reset(); }
 };
