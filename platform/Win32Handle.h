@@ -60,6 +60,13 @@ struct TimerQueueTimerTraits {
 };
 using UniqueTimerQueueTimer = UniqueResource<HANDLE, TimerQueueTimerTraits>;
 
+struct MappedViewTraits {
+    static const void* Invalid() { return nullptr; }
+    static bool IsValid(const void* view) { return view != nullptr; }
+    static void Close(const void* view) { ::UnmapViewOfFile(view); }
+};
+using UniqueMappedView = UniqueResource<const void*, MappedViewTraits>;
+
 // A window's DC, released on scope exit: of its client area (GetDC; a null window gives the
 // screen's), or of the whole window, frame included (GetWindowDC).
 class WindowDc {

@@ -8,7 +8,12 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "platform/CodePage.h"
+#include "platform/CriticalSection.h"
+#include "platform/Win32Handle.h"
 
 namespace {
 
@@ -24,22 +29,15 @@ struct SharedMapping {
 
     explicit SharedMapping(std::wstring p) : path(std::move(p)) {}
 
+    const unsigned char* View() const { return static_cast<const unsigned char*>(view.get()); }
+
     const std::wstring path;
     int openFiles = 0;  // guarded by the registry's lock
     std::atomic<int> state{NotTried};
     // Set once, before state becomes Mapped (release), read after it is seen (acquire).
-    const unsigned char* view = nullptr;
+    UniqueMappedView view;
     sqlite3_int64 size = 0;
 };
-
-std::wstring WidePath(const char* utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 1) return std::wstring();
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
-}
 
 // Windows compares file names without regard to case: so do the keys of the registry.
 std::wstring PathKey(const std::wstring& path) {
@@ -53,23 +51,17 @@ std::wstring PathKey(const std::wstring& path) {
 // A read-only view of the first min(file size, limit) bytes of the file, through a handle of
 // its own that lets any other process write, rename or delete the file. Null when the file is
 // empty or the view cannot be made (no room in the address space, among others).
-const unsigned char* MapReadOnly(const std::wstring& path, sqlite3_int64 limit, sqlite3_int64& mappedSize) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
+UniqueMappedView MapReadOnly(const std::wstring& path, sqlite3_int64 limit, sqlite3_int64& mappedSize) {
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER fileSize{};
-    const unsigned char* view = nullptr;
-    if (GetFileSizeEx(file, &fileSize) && fileSize.QuadPart > 0) {
-        const sqlite3_int64 size = fileSize.QuadPart < limit ? fileSize.QuadPart : limit;
-        HANDLE section = CreateFileMappingW(file, nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
-                                            static_cast<DWORD>(size & 0xFFFFFFFF), nullptr);
-        if (section) {
-            view = static_cast<const unsigned char*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size)));
-            if (view) mappedSize = size;
-            CloseHandle(section);
-        }
-    }
-    CloseHandle(file);
+    if (!file || !GetFileSizeEx(file.get(), &fileSize) || fileSize.QuadPart <= 0) return {};
+    const sqlite3_int64 size = fileSize.QuadPart < limit ? fileSize.QuadPart : limit;
+    const UniqueHandle section(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
+                                                  static_cast<DWORD>(size & 0xFFFFFFFF), nullptr));
+    if (!section) return {};
+    UniqueMappedView view(MapViewOfFile(section.get(), FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size)));
+    if (view) mappedSize = size;
     return view;
 }
 
@@ -77,24 +69,22 @@ const unsigned char* MapReadOnly(const std::wstring& path, sqlite3_int64 limit, 
 class MappingRegistry {
 public:
     SharedMapping* Acquire(const std::wstring& path) {
-        AcquireSRWLockExclusive(&lock_);
-        auto it = byKey_.find(PathKey(path));
-        if (it == byKey_.end()) it = byKey_.emplace(PathKey(path), new SharedMapping(path)).first;
-        SharedMapping* mapping = it->second;
+        CriticalSection::Guard hold(lock_);
+        std::unique_ptr<SharedMapping>& mapping = byKey_[PathKey(path)];
+        if (!mapping) mapping = std::make_unique<SharedMapping>(path);
         ++mapping->openFiles;
-        ReleaseSRWLockExclusive(&lock_);
-        return mapping;
+        return mapping.get();
     }
 
-    // The last file to close unmaps: a file nobody has open is free to be replaced.
+    // The last file to close unmaps (outside the lock): a file nobody has open is free to be
+    // replaced.
     void Release(SharedMapping* mapping) {
-        AcquireSRWLockExclusive(&lock_);
-        const bool last = --mapping->openFiles == 0;
-        if (last) byKey_.erase(PathKey(mapping->path));
-        ReleaseSRWLockExclusive(&lock_);
-        if (!last) return;
-        if (mapping->view) UnmapViewOfFile(mapping->view);
-        delete mapping;
+        std::unique_ptr<SharedMapping> last;
+        CriticalSection::Guard hold(lock_);
+        if (--mapping->openFiles > 0) return;
+        auto it = byKey_.find(PathKey(mapping->path));
+        last = std::move(it->second);
+        byKey_.erase(it);
     }
 
     // Makes the view on the first call that needs it; one try only, so a view that could not be
@@ -102,21 +92,20 @@ public:
     bool EnsureMapped(SharedMapping* mapping, sqlite3_int64 limit) {
         int state = mapping->state.load(std::memory_order_acquire);
         if (state == SharedMapping::NotTried) {
-            AcquireSRWLockExclusive(&lock_);
+            CriticalSection::Guard hold(lock_);
             state = mapping->state.load(std::memory_order_relaxed);
             if (state == SharedMapping::NotTried) {
                 mapping->view = MapReadOnly(mapping->path, limit, mapping->size);
                 state = mapping->view ? SharedMapping::Mapped : SharedMapping::Failed;
                 mapping->state.store(state, std::memory_order_release);
             }
-            ReleaseSRWLockExclusive(&lock_);
         }
         return state == SharedMapping::Mapped;
     }
 
 private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-    std::map<std::wstring, SharedMapping*> byKey_;
+    CriticalSection lock_;
+    std::map<std::wstring, std::unique_ptr<SharedMapping>> byKey_;
 };
 
 MappingRegistry& Registry() {
@@ -193,7 +182,7 @@ int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** pp) {
     const SharedMapping* mapping = shim->mapping;
     const sqlite3_int64 end = mapping->size < shim->mmapLimit ? mapping->size : shim->mmapLimit;
     if (offset >= 0 && amount >= 0 && offset + amount <= end) {
-        *pp = const_cast<unsigned char*>(mapping->view + offset);
+        *pp = const_cast<unsigned char*>(mapping->View() + offset);
         ++shim->fetchesOut;
     }
     return SQLITE_OK;
@@ -232,7 +221,7 @@ int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int*
     // SQLite closes a file that failed to open only when it has methods: forward that close.
     file->pMethods = shim->real->pMethods ? &kIoMethods : nullptr;
     if (rc == SQLITE_OK && file->pMethods && (flags & SQLITE_OPEN_MAIN_DB) && name) {
-        const std::wstring path = WidePath(name);
+        const std::wstring path = WideFromUtf8(name);
         if (!path.empty()) shim->mapping = Registry().Acquire(path);
     }
     return rc;
