@@ -67,10 +67,15 @@ std::wstring WideFromUtf8(std::string_view utf8) {
     return out;
 }
 
+void Utf8FromWide(std::wstring_view wide, std::string& utf8) {
+    utf8.clear();
+    utf8.reserve(wide.size());
+    for (wchar_t c : wide) EncodeUtf8(static_cast<char32_t>(c), utf8);
+}
+
 std::string Utf8FromWide(std::wstring_view wide) {
     std::string out;
-    out.reserve(wide.size());
-    for (wchar_t c : wide) EncodeUtf8(static_cast<char32_t>(c), out);
+    Utf8FromWide(wide, out);
     return out;
 }
 

@@ -29,6 +29,11 @@ namespace {
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
+// The driver's UTF-16 text as the system's (SQLWCHAR and wchar_t are both 16 bits on Windows).
+std::wstring_view WideText(const SQLWCHAR* text, size_t length) {
+    return std::wstring_view(reinterpret_cast<const wchar_t*>(text), length);
+}
+
 struct Diagnostic {
     std::string state;
     std::string text;
@@ -50,9 +55,8 @@ std::vector<Diagnostic> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         }
         if (!Succeeded(rc)) break;
         length = std::min<SQLSMALLINT>(length, static_cast<SQLSMALLINT>(text.size() - 1));
-        found.push_back({Utf8FromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(state), 5)),
-                         Utf8FromWide(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()),
-                                                        static_cast<size_t>(length)))});
+        found.push_back(
+            {Utf8FromWide(WideText(state, 5)), Utf8FromWide(WideText(text.data(), static_cast<size_t>(length)))});
     }
     return found;
 }
@@ -139,16 +143,8 @@ std::string WithDefaults(const std::string& connection) {
     return text;
 }
 
-void Utf8Of(const SQLWCHAR* wide, size_t length, std::string& utf8) {
-    if (length == 0) {
-        utf8.clear();
-        return;
-    }
-    const wchar_t* w = reinterpret_cast<const wchar_t*>(wide);
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    utf8.resize(static_cast<size_t>(n));
-    ::WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), utf8.data(), n, nullptr, nullptr);
-}
+// Into utf8, keeping its room for the next value of the fetch.
+void Utf8Of(const SQLWCHAR* wide, size_t length, std::string& utf8) { Utf8FromWide(WideText(wide, length), utf8); }
 
 int32_t Checked(const ColumnPlan& plan, const PacketColumn& column, int64_t value, size_t row) {
     if (!plan.Fits(value)) ColumnPlan::ThrowOutOfRange(column, value, row);

@@ -19,6 +19,9 @@ TEST(PortableCodePage, WideTextRoundTripsEveryEncodedLength) {
     for (const auto& c : cases) {
         EXPECT_EQ(WideFromUtf8(c.utf8), c.wide) << c.utf8;
         EXPECT_EQ(Utf8FromWide(c.wide), c.utf8) << c.utf8;
+        std::string reused = "what a longer value left";
+        Utf8FromWide(c.wide, reused);
+        EXPECT_EQ(reused, c.utf8) << c.utf8;
         EXPECT_EQ(AnsiFromWide(c.wide), c.utf8) << c.utf8;
         EXPECT_EQ(AnsiFromUtf8(c.utf8), c.utf8);
         EXPECT_EQ(Utf8FromAnsi(c.utf8), c.utf8);
