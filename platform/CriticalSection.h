@@ -1,5 +1,5 @@
 #pragma once
-// A critical section with one owner, and the guard that holds it for a scope.
+// A critical section with one owner, and the guards that hold it for a scope.
 #include <windows.h>
 
 class CriticalSection {
@@ -20,8 +20,22 @@ public:
         CRITICAL_SECTION* section_;
     };
 
-    // For the system's own calls (TryEnterCriticalSection, a condition variable).
-    CRITICAL_SECTION* Native() { return &section_; }
+    // Holds the section for a scope when no other thread holds it at the moment (Held).
+    class TryGuard {
+    public:
+        explicit TryGuard(CriticalSection& owner)
+            : section_(&owner.section_), held_(::TryEnterCriticalSection(section_) != FALSE) {}
+        ~TryGuard() {
+            if (held_) ::LeaveCriticalSection(section_);
+        }
+        TryGuard(const TryGuard&) = delete;
+        TryGuard& operator=(const TryGuard&) = delete;
+        bool Held() const { return held_; }
+
+    private:
+        CRITICAL_SECTION* section_;
+        bool held_;
+    };
 
 private:
     CRITICAL_SECTION section_;

@@ -37,6 +37,9 @@ struct Call {
 #include <deque>
 #include <vector>
 
+#include "platform/CriticalSection.h"
+#include "platform/Win32Handle.h"
+
 namespace {
 
 constexpr DWORD kIdleMs = 10000;  // a thread with nothing to do for this long ends
@@ -57,16 +60,10 @@ struct Job {
 DWORD WINAPI ThreadMain(void* module);
 
 struct State {
-    CRITICAL_SECTION lock;
-    HANDLE wake;  // a semaphore: one count per job queued
+    CriticalSection lock;
+    UniqueHandle wake{::CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr)};  // one count per job queued
     std::deque<Job> queue;
     size_t threads = 0, idle = 0;
-
-    State() : wake(::CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr)) { ::InitializeCriticalSection(&lock); }
-    ~State() {
-        if (wake) ::CloseHandle(wake);
-        ::DeleteCriticalSection(&lock);
-    }
 
     // Queues the jobs from first on and makes the threads they lack; under the lock. Returns
     // the end of those queued: memory running out leaves the rest to the caller.
@@ -90,13 +87,12 @@ struct State {
         // Shallow work, a request's SQLite statements included (its parser keeps its own stack
         // of a hundred levels); a 32-bit address space is scarce.
         constexpr SIZE_T kStackReserve = 256 * 1024;
-        HANDLE thread =
-            ::CreateThread(nullptr, kStackReserve, ThreadMain, module, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        const UniqueHandle thread(
+            ::CreateThread(nullptr, kStackReserve, ThreadMain, module, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
         if (!thread) {
             ::FreeLibrary(module);
             return false;
         }
-        ::CloseHandle(thread);
         ++threads;
         ++idle;
         return true;
@@ -116,30 +112,34 @@ struct State {
         }
     }
 
+    // What a woken thread does next: run the job it takes, wait again (the job's caller took
+    // it back), or end (kIdleMs passed without one).
+    enum class Next { Run, Wait, End };
+    Next Take(bool timedOut, Job& job) {
+        CriticalSection::Guard hold(lock);
+        if (queue.empty()) {
+            if (!timedOut) return Next::Wait;
+            --threads;
+            --idle;
+            return Next::End;
+        }
+        job = queue.front();
+        queue.pop_front();
+        --idle;
+        return Next::Run;
+    }
+
     // A thread's life: wait for a job, run it, end after kIdleMs without one.
     void Serve(HMODULE module) {
         for (;;) {
-            const DWORD woken = ::WaitForSingleObject(wake, kIdleMs);
-            ::EnterCriticalSection(&lock);
-            if (queue.empty()) {
-                const bool end = woken != WAIT_OBJECT_0;
-                if (end) {
-                    --threads;
-                    --idle;
-                }
-                ::LeaveCriticalSection(&lock);
-                if (end) ::FreeLibraryAndExitThread(module, 0);
-                continue;  // its caller took the job back
-            }
-            const Job job = queue.front();
-            queue.pop_front();
-            --idle;
-            ::LeaveCriticalSection(&lock);
+            Job job{};
+            const Next next = Take(::WaitForSingleObject(wake.get(), kIdleMs) != WAIT_OBJECT_0, job);
+            if (next == Next::End) ::FreeLibraryAndExitThread(module, 0);
+            if (next == Next::Wait) continue;
             job.call->RunPart(job.index);
             delete job.detached;
-            ::EnterCriticalSection(&lock);
+            CriticalSection::Guard hold(lock);
             ++idle;
-            ::LeaveCriticalSection(&lock);
         }
     }
 };
@@ -197,18 +197,18 @@ void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
     State* state = parts > 1 ? Threads() : nullptr;
     size_t queued = 1;
     if (state) {
-        ::EnterCriticalSection(&state->lock);
-        queued = state->Queue(call, 1, parts);
-        ::LeaveCriticalSection(&state->lock);
-        if (queued > 1) ::ReleaseSemaphore(state->wake, static_cast<LONG>(queued - 1), nullptr);
+        {
+            CriticalSection::Guard hold(state->lock);
+            queued = state->Queue(call, 1, parts);
+        }
+        if (queued > 1) ::ReleaseSemaphore(state->wake.get(), static_cast<LONG>(queued - 1), nullptr);
     }
     for (size_t i = queued; i < parts; ++i) mine.push_back(Job{&call, i});
     call.RunPart(0);
     // Parts no thread has begun yet are the caller's too: the call ends even without threads.
     if (state) {
-        ::EnterCriticalSection(&state->lock);
+        CriticalSection::Guard hold(state->lock);
         state->TakeBack(call, [&](const Job& job) { mine.push_back(job); });  // room reserved
-        ::LeaveCriticalSection(&state->lock);
     }
     for (const Job& job : mine) call.RunPart(job.index);
     AwaitEnd(call);
@@ -226,10 +226,11 @@ WorkerPool::Background WorkerPool::Start(std::function<void()> work) {
     started.state_ = std::make_unique<Background::State>();
     started.state_->part = [work = std::move(work)](size_t) { work(); };
     if (auto* pool = Threads()) {
-        ::EnterCriticalSection(&pool->lock);
-        started.state_->queued = pool->Queue(started.state_->call, 0, 1) == 1;
-        ::LeaveCriticalSection(&pool->lock);
-        if (started.state_->queued) ::ReleaseSemaphore(pool->wake, 1, nullptr);
+        {
+            CriticalSection::Guard hold(pool->lock);
+            started.state_->queued = pool->Queue(started.state_->call, 0, 1) == 1;
+        }
+        if (started.state_->queued) ::ReleaseSemaphore(pool->wake.get(), 1, nullptr);
     }
     return started;
 }
@@ -241,8 +242,8 @@ bool WorkerPool::Detach(std::function<void()> work) {
     if (!detached) return false;
     detached->part = [work = std::move(work)](size_t) { work(); };
     bool queued = false;
-    ::EnterCriticalSection(&pool->lock);
     try {
+        CriticalSection::Guard hold(pool->lock);
         pool->queue.push_back(Job{&detached->call, 0, detached});
         queued = true;
         while (pool->threads < kMostThreads && pool->idle < pool->queue.size() && pool->StartThread()) {
@@ -253,12 +254,11 @@ bool WorkerPool::Detach(std::function<void()> work) {
         }
     } catch (const std::bad_alloc&) {
     }
-    ::LeaveCriticalSection(&pool->lock);
     if (!queued) {
         delete detached;
         return false;
     }
-    ::ReleaseSemaphore(pool->wake, 1, nullptr);
+    ::ReleaseSemaphore(pool->wake.get(), 1, nullptr);
     return true;
 }
 
@@ -268,9 +268,8 @@ void WorkerPool::Background::Wait() {
     // Not begun: taken back from the queue and run here (with no pool it was never queued).
     bool runHere = !state_->queued;
     if (auto* pool = state_->queued ? Threads() : nullptr) {
-        ::EnterCriticalSection(&pool->lock);
+        CriticalSection::Guard hold(pool->lock);
         pool->TakeBack(call, [&](const Job&) { runHere = true; });
-        ::LeaveCriticalSection(&pool->lock);
     }
     if (runHere) call.RunPart(0);
     AwaitEnd(call);

@@ -339,7 +339,8 @@ void OdbcDatabase::EndBurst() {
 // request running leaves it to a later tick.
 void CALLBACK OdbcDatabase::OnIdleTick(void* context, BOOLEAN) {
     auto* self = static_cast<OdbcDatabase*>(context);
-    if (!::TryEnterCriticalSection(self->connection_.Native())) return;
+    CriticalSection::TryGuard hold(self->connection_);
+    if (!hold.Held()) return;
     if (self->burstOpen_ && ::GetTickCount() - self->lastUse_ >= kBurstIdleMs) self->EndBurst();
     if (!self->parts_.empty() && ::GetTickCount() - self->partsLastUse_ >= kPartsIdleMs) {
         std::vector<std::unique_ptr<OdbcDatabase>> idle;
@@ -348,7 +349,6 @@ void CALLBACK OdbcDatabase::OnIdleTick(void* context, BOOLEAN) {
             idle.swap(self->parts_);
         }
     }
-    ::LeaveCriticalSection(self->connection_.Native());
 }
 
 Exception OdbcDatabase::CannotConnect(const std::string& reason) const {
