@@ -1,29 +1,50 @@
 #include "platform/ByteArray.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/FreshMemory.h"
 
-ByteArray::~ByteArray() {
+ByteArray::~ByteArray() { Destroy(); }
+
+void ByteArray::Destroy() {
     if (!array_) return;
-    if (data_) ::SafeArrayUnaccessData(array_);
-    ::SafeArrayDestroy(array_);
+    Unlock();
+    ::SafeArrayDestroy(std::exchange(array_, nullptr));
+    size_ = 0;
 }
 
 uint8_t* ByteArray::Create(size_t size) {
-    array_ = size < FreshMemory::kWorthThreads ? ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
-                                               : WithUnclearedData(size);
+    SAFEARRAY* array = size < FreshMemory::kWorthThreads ? ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
+                                                         : WithUnclearedData(size);
+    if (!array) throw std::bad_alloc();
+    if (!Take(array, size)) {
+        ::SafeArrayDestroy(array);
+        throw std::bad_alloc();
+    }
+    return data_;
+}
+
+bool ByteArray::Take(SAFEARRAY* array, size_t size) {
     void* data = nullptr;
-    if (!array_ || FAILED(::SafeArrayAccessData(array_, &data))) throw std::bad_alloc();
+    if (FAILED(::SafeArrayAccessData(array, &data))) return false;
+    Destroy();  // what it held before
+    array_ = array;
+    locked_ = true;
     data_ = static_cast<uint8_t*>(data);
     size_ = size;
-    return data_;
+    return true;
+}
+
+void ByteArray::Unlock() {
+    if (locked_) ::SafeArrayUnaccessData(array_);
+    locked_ = false;
+    data_ = nullptr;
 }
 
 void ByteArray::DetachTo(VARIANT* out) {
     if (!array_) return;
-    if (data_) ::SafeArrayUnaccessData(array_);
-    data_ = nullptr;
+    Unlock();
     out->vt = VT_ARRAY | VT_UI1;
     out->parray = array_;
     array_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ByteArray.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 
@@ -67,26 +68,6 @@ size_t ElementCount(SAFEARRAY* array) {
     return upper >= lower ? static_cast<size_t>(upper - lower + 1) : 0;
 }
 
-// Owns a byte array taken out of a variant, locked for reading while it lives.
-class LockedByteArray {
-public:
-    explicit LockedByteArray(SAFEARRAY* array) : array_(array) {
-        // On failure the array stays with the variant it came in.
-        if (FAILED(::SafeArrayAccessData(array_, &data_))) throw Exception("The data packet cannot be read");
-    }
-    ~LockedByteArray() {
-        ::SafeArrayUnaccessData(array_);
-        ::SafeArrayDestroy(array_);
-    }
-    LockedByteArray(const LockedByteArray&) = delete;
-    LockedByteArray& operator=(const LockedByteArray&) = delete;
-    const uint8_t* Data() const { return static_cast<const uint8_t*>(data_); }
-
-private:
-    SAFEARRAY* array_;
-    void* data_ = nullptr;
-};
-
 }  // namespace
 
 HeldBytes TakeBytesFromVariant(Variant& v) {
@@ -100,12 +81,14 @@ HeldBytes TakeBytesFromVariant(Variant& v) {
         held.owner = std::move(copy);
         return held;
     }
-    held.size = ElementCount(array);
-    auto locked = std::make_shared<LockedByteArray>(array);
+    auto taken = std::make_shared<ByteArray>();
+    // On failure the array stays with the variant it came in.
+    if (!taken->Take(array, ElementCount(array))) throw Exception("The data packet cannot be read");
     p->vt = VT_EMPTY;  // the array is the owner's now
     p->parray = nullptr;
-    held.data = locked->Data();
-    held.owner = std::move(locked);
+    held.data = taken->Data();
+    held.size = taken->Size();
+    held.owner = std::move(taken);
     return held;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Variant.h"
 #include "protocol/IAppServer.h"
 
 struct ServerCall {
@@ -130,13 +131,7 @@ private:
         if (!result) return E_POINTER;
         ::VariantInit(result);
         if (options == 2) return S_OK;  // the reset answers nothing
-        SAFEARRAY* array = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(script_.packet.size()));
-        void* data = nullptr;
-        ::SafeArrayAccessData(array, &data);
-        if (!script_.packet.empty()) memcpy(data, script_.packet.data(), script_.packet.size());
-        ::SafeArrayUnaccessData(array);
-        result->vt = VT_ARRAY | VT_UI1;
-        result->parray = array;
+        Variant::FromBytes(script_.packet.data(), script_.packet.size()).DetachTo(result);
         if (recsOut) *recsOut = 1;
         return S_OK;
     }
