@@ -39,6 +39,8 @@
 #include "server/sqlite/ProductDatabase.h"
 #include "server/com/ServerIds.h"
 #include "server/sql/SqlText.h"
+#include "server/sqlite/SqliteConnection.h"
+#include "server/sqlite/SqliteStatement.h"
 #include "tools/databench/SqliteReadAll.h"
 #include "tools/dialogbench/BenchClock.h"
 #include "tools/dialogbench/ServerCopy.h"
@@ -101,12 +103,10 @@ void Check(bool ok, const std::string& what) {
 
 // SQLite alone: the rows, every value read as the server reads it.
 long SqliteOnly(sqlite3* db, const std::string& sql) {
-    std::string rewritten = RewriteFirstSkip(sql);
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db, rewritten.c_str(), -1, &stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+    SqliteStatement stmt = SqliteStatement::Prepare(db, RewriteFirstSkip(sql));
+    Check(static_cast<bool>(stmt), sqlite3_errmsg(db));
     long rows = 0;
-    ReadEveryValue(stmt, rows);
-    sqlite3_finalize(stmt);
+    ReadEveryValue(stmt.get(), rows);
     return rows;
 }
 
@@ -122,10 +122,9 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
     const std::string db8 = Utf8FromWide(database);
 
     // SQLite alone on a connection of this program, and the whole path through the server.
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(db8.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
-          "cannot open " + db8);
-    sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
+    SqliteConnection db;
+    Check(db.Open(db8, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) == SQLITE_OK, "cannot open " + db8);
+    sqlite3_exec(db.get(), "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
                  nullptr, nullptr);
     {
         ServerFolder folder(L"databench-");
@@ -134,7 +133,7 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
         for (size_t i = 0; i < texts.size(); ++i) {
             BStr provider{std::wstring_view(texts[i].provider)};
             BStr command(WideFromUtf8(texts[i].sql));
-            auto sqliteRun = [&] { results[i].rows = SqliteOnly(db, texts[i].sql); };
+            auto sqliteRun = [&] { results[i].rows = SqliteOnly(db.get(), texts[i].sql); };
             auto pathRun = [&](long count) {
                 long recs = 0;
                 Variant params, owner, packet;
@@ -169,7 +168,7 @@ void Bench(long tableRows, const std::wstring& database, int repeat, const std::
             }
         }
     }
-    sqlite3_close(db);
+    db.Close();
 
     // 3. The parts: the engine in this process, and decoding alone.
     {

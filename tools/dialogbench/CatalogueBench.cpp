@@ -48,6 +48,8 @@
 #include "platform/CodePage.h"
 #include "server/odbc/ConnectionText.h"
 #include "server/sql/SqlText.h"
+#include "server/sqlite/SqliteConnection.h"
+#include "server/sqlite/SqliteStatement.h"
 #include "tools/databench/SqliteReadAll.h"
 #include "tools/dialogbench/BenchHost.h"
 #include "tools/dialogbench/DialogProbe.h"
@@ -481,18 +483,14 @@ public:
     // Over ODBC there is no file: no connection, and Ok is false.
     explicit SqliteAlone(const std::string& utf8Path) {
         if (utf8Path.empty()) return;
-        if (sqlite3_open_v2(utf8Path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
+        if (db_.Open(utf8Path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK) {
+            db_.Close();
             return;
         }
-        sqlite3_exec(db_, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
+        sqlite3_exec(db_.get(), "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;", nullptr,
                      nullptr, nullptr);
     }
-    ~SqliteAlone() { sqlite3_close(db_); }
-    SqliteAlone(const SqliteAlone&) = delete;
-    SqliteAlone& operator=(const SqliteAlone&) = delete;
-    bool Ok() const { return db_ != nullptr; }
+    bool Ok() const { return static_cast<bool>(db_); }
 
     // Best of three runs of the text: prepared, every row stepped and every value read as the
     // server reads it. Negative when SQLite refuses the text.
@@ -510,15 +508,13 @@ public:
 private:
     double Once(const std::string& sql) {
         double start = NowMs();
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+        SqliteStatement stmt = SqliteStatement::Prepare(db_.get(), sql);
+        if (!stmt) return -1;
         long rows = 0;
-        const int rc = ReadEveryValue(stmt, rows);
-        sqlite3_finalize(stmt);
-        return rc == SQLITE_DONE ? NowMs() - start : -1;
+        return ReadEveryValue(stmt.get(), rows) == SQLITE_DONE ? NowMs() - start : -1;
     }
 
-    sqlite3* db_ = nullptr;
+    SqliteConnection db_;
     std::map<std::string, double> best_;
 };
 
