@@ -27,3 +27,11 @@ public:
 private:
     T value_ = Traits::Invalid();
 };
+
+// The traits of a handle that is a pointer, none when null, given back by close.
+template <typename T, void (*close)(T)>
+struct PointerHandleTraits {
+    static T Invalid() { return nullptr; }
+    static bool IsValid(T handle) { return handle != nullptr; }
+    static void Close(T handle) { close(handle); }
+};

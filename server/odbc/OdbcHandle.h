@@ -9,17 +9,13 @@
 #include "platform/UniqueResource.h"
 
 template <SQLSMALLINT Kind>
-struct OdbcHandleTraits {
-    static SQLHANDLE Invalid() { return SQL_NULL_HANDLE; }
-    static bool IsValid(SQLHANDLE h) { return h != SQL_NULL_HANDLE; }
-    static void Close(SQLHANDLE h) {
-        if constexpr (Kind == SQL_HANDLE_DBC) SQLDisconnect(h);
-        SQLFreeHandle(Kind, h);
-    }
-};
+void FreeOdbcHandle(SQLHANDLE handle) {
+    if constexpr (Kind == SQL_HANDLE_DBC) SQLDisconnect(handle);
+    SQLFreeHandle(Kind, handle);
+}
 
 template <SQLSMALLINT Kind>
-using OdbcHandle = UniqueResource<SQLHANDLE, OdbcHandleTraits<Kind>>;
+using OdbcHandle = UniqueResource<SQLHANDLE, PointerHandleTraits<SQLHANDLE, FreeOdbcHandle<Kind>>>;
 using OdbcEnvironment = OdbcHandle<SQL_HANDLE_ENV>;
 using OdbcConnection = OdbcHandle<SQL_HANDLE_DBC>;
 using OdbcStatement = OdbcHandle<SQL_HANDLE_STMT>;

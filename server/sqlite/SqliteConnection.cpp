@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-void SqliteConnectionTraits::Close(sqlite3* db) { sqlite3_close(db); }
+void CloseSqliteConnection(sqlite3* db) { sqlite3_close(db); }
 
 int SqliteConnection::Open(const std::string& path, int flags, const char* vfs) {
     Close();

@@ -8,13 +8,9 @@ struct sqlite3;
 
 // Its statements' owners end first: sqlite3_close leaves a connection with a statement not
 // finalized open.
-struct SqliteConnectionTraits {
-    static sqlite3* Invalid() { return nullptr; }
-    static bool IsValid(sqlite3* db) { return db != nullptr; }
-    static void Close(sqlite3* db);
-};
+void CloseSqliteConnection(sqlite3* db);
 
-class SqliteConnection : public UniqueResource<sqlite3*, SqliteConnectionTraits> {
+class SqliteConnection : public UniqueResource<sqlite3*, PointerHandleTraits<sqlite3*, CloseSqliteConnection>> {
 public:
     using UniqueResource::UniqueResource;
 

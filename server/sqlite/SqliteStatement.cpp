@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-void SqliteStatementTraits::Close(sqlite3_stmt* statement) { sqlite3_finalize(statement); }
+void FinalizeSqliteStatement(sqlite3_stmt* statement) { sqlite3_finalize(statement); }
 
 SqliteStatement SqliteStatement::Prepare(sqlite3* db, std::string_view sql, const char** tail) {
     sqlite3_stmt* statement = nullptr;

@@ -7,13 +7,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-struct SqliteStatementTraits {
-    static sqlite3_stmt* Invalid() { return nullptr; }
-    static bool IsValid(sqlite3_stmt* statement) { return statement != nullptr; }
-    static void Close(sqlite3_stmt* statement);
-};
+void FinalizeSqliteStatement(sqlite3_stmt* statement);
 
-class SqliteStatement : public UniqueResource<sqlite3_stmt*, SqliteStatementTraits> {
+class SqliteStatement
+    : public UniqueResource<sqlite3_stmt*, PointerHandleTraits<sqlite3_stmt*, FinalizeSqliteStatement>> {
 public:
     using UniqueResource::UniqueResource;
 
