@@ -280,9 +280,10 @@ ProductDatabase::ProductDatabase(const std::string& utf8Path, size_t rowsPerPart
     }
     authorizer_ = std::make_unique<ReadOnlyAuthorizer>(db_.get());
     planner_ = DialogQueryPlanner(db_.get());
+    version_ = FileVersion(db_.get());
     // The dialog's first group list reads its first group's members on parts' connections: they
     // open meanwhile, while this connection answers the first requests (the probe, the reset).
-    if (IsRollbackJournal()) splitter_->OpenInBackground(kPartsOpenedAhead);
+    if (version_.IsRollbackJournal()) splitter_->OpenInBackground(kPartsOpenedAhead);
 }
 
 ProductDatabase::~ProductDatabase() {
@@ -296,53 +297,9 @@ void ProductDatabase::Cancel() { limit_.Request(RequestLimit::Stop::Cancelled); 
 
 void ProductDatabase::Expire() { limit_.Request(RequestLimit::Stop::TimedOut); }
 
-uint64_t ProductDatabase::ContentVersion() {
-    // The Run just made read the file: its transaction brought the pager's change counter up to
-    // date without another lock of the file (under Wine a lock and an unlock are wineserver
-    // round trips, a good part of a small request).
-    if (std::exchange(justRan_, false) && PagerVersion() == pagerVersion_) return contentVersion_;
-    int64_t version = -1;
-    if (SqliteStatement stmt = SqliteStatement::Prepare(db_.get(), "PRAGMA data_version");
-        stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt.get(), 0);
-    // Unreadable counts as changed: nothing is answered from an old result then.
-    if (version < 0 || version != dataVersion_) ++contentVersion_;
-    dataVersion_ = version;
-    pagerVersion_ = PagerVersion();
-    return contentVersion_;
-}
+uint64_t ProductDatabase::ContentVersion() { return version_.Content(); }
 
-bool ProductDatabase::ReadHeader(unsigned char (&header)[100], int64_t& size) {
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return false;
-    // No lock is needed: the header is read as one piece, and a read that meets a commit in
-    // progress finds the counter already advanced, or the content of before that commit.
-    sqlite3_int64 bytes = 0;
-    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
-        file->pMethods->xFileSize(file, &bytes) != SQLITE_OK)
-        return false;
-    size = bytes;
-    constexpr int kLegacyFormat = 1;  // the write and read versions of a rollback-journal file
-    return header[18] == kLegacyFormat && header[19] == kLegacyFormat;
-}
-
-bool ProductDatabase::IsRollbackJournal() {
-    unsigned char header[100];
-    int64_t size = 0;
-    return ReadHeader(header, size);
-}
-
-std::string ProductDatabase::SharedVersion() {
-    unsigned char header[100];
-    int64_t size = 0;
-    if (!ReadHeader(header, size)) return {};
-    // The bytes as they are: the version is only ever compared with another.
-    const char* bytes = reinterpret_cast<const char*>(header);
-    std::string version(bytes + 24, 20);  // change counter, page count, free-list trunk and count, schema cookie
-    version.append(bytes + 92, 4);        // the change counter the header's page count is valid for
-    return version + ":" + std::to_string(size);
-}
+std::string ProductDatabase::SharedVersion() { return version_.Shared(); }
 
 size_t ProductDatabase::ReadInParts(std::string_view sql, const RequestPlan& plan, bool planned, int columns,
                                     size_t limit, const std::function<void(size_t, sqlite3_stmt*)>& read) {
@@ -350,11 +307,11 @@ size_t ProductDatabase::ReadInParts(std::string_view sql, const RequestPlan& pla
         // The caller's read transaction (the dialog's texts have one) holds the file's state.
         if (plan.kind != RequestPlan::Kind::Members) return 0;
         std::optional<KeyRange> range = planner_.MemberRangeOf(plan.members);
-        if (!range || sqlite3_get_autocommit(db_.get()) || !IsRollbackJournal()) return 0;
+        if (!range || sqlite3_get_autocommit(db_.get()) || !version_.IsRollbackJournal()) return 0;
         return splitter_->ReadKeyRanges(db_.get(), *range, columns, limit, rowsPerKeyPart_, read);
     }
     std::optional<std::string> table = ScanSplitter::ScannedTable(db_.get(), sql);
-    if (!table || !IsRollbackJournal()) return 0;
+    if (!table || !version_.IsRollbackJournal()) return 0;
     // Its lock keeps the file as it is until every part has taken its own.
     ReadTransaction transaction(db_.get(), true);
     return splitter_->Read(db_.get(), sql, *table, columns, limit, read);
@@ -373,7 +330,7 @@ std::optional<ProductDatabase::ReadAhead> ProductDatabase::PrepareFirstMembers(c
     // while they take theirs.
     if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_.get())) return std::nullopt;
     std::optional<RequestPlan> members = planner_.FirstMembers(plan.group);
-    if (!members || !IsRollbackJournal()) return std::nullopt;
+    if (!members || !version_.IsRollbackJournal()) return std::nullopt;
     std::optional<KeyRange> range = planner_.MemberRangeOf(members->members);
     if (!range) return std::nullopt;
     std::optional<ScanSplitter::KeyRangeCuts> cuts =
@@ -433,7 +390,7 @@ std::optional<FollowingResult> ProductDatabase::ReadWithFirstMembers(const std::
 std::optional<std::vector<ScanSplitter::BoundText>> ProductDatabase::PrepareGroupParts(const RequestPlan& plan,
                                                                                       size_t limit, size_t mostParts) {
     // As for the members: this connection's read lock holds the file's state for the parts.
-    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_.get()) || !IsRollbackJournal())
+    if (plan.kind != RequestPlan::Kind::GroupList || sqlite3_get_autocommit(db_.get()) || !version_.IsRollbackJournal())
         return std::nullopt;
     std::optional<DialogQueryPlanner::GroupScan> scan = planner_.GroupScanOf(plan.group);
     if (!scan) return std::nullopt;
@@ -471,13 +428,6 @@ std::optional<QueryResult> ProductDatabase::ReadGroupParts(const std::vector<Sca
     return result;  // at least the groups of the cuts' keys
 }
 
-unsigned int ProductDatabase::PagerVersion() {
-    unsigned int version = 0;
-    // Changes whenever a transaction of this connection finds the file changed.
-    if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return ~pagerVersion_;
-    return version;
-}
-
 QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
     QueryResult result;
     QueryResult written = Run(RequestPlan::Of(std::string(sql), maxRows, Keywords()), [&](size_t size) {
@@ -490,7 +440,7 @@ QueryResult ProductDatabase::Run(std::string_view sql, long maxRows) {
 }
 
 QueryResult ProductDatabase::Run(const RequestPlan& plan, const PacketMemory& memory) {
-    justRan_ = false;
+    version_.Forget();
     limit_.Begin();
     try {
         return RunWithinLimits(plan, memory);
@@ -540,7 +490,7 @@ QueryResult ProductDatabase::RunWithinLimits(const RequestPlan& plan, const Pack
         [&](const ScanSplitter::ReadPart& read) { return ReadInParts(sql, plan, planned.has_value(), count, limit, read); },
         columns, plans, memory, partsOfLastRun_);
     if (inParts) {
-        justRan_ = true;
+        version_.Read();
         return *inParts;
     }
     partsOfLastRun_ = 1;
@@ -565,12 +515,12 @@ QueryResult ProductDatabase::RunWithinLimits(const RequestPlan& plan, const Pack
     });
     if (groupsInParts) {
         groupsInParts->following = std::move(result.following);
-        justRan_ = true;
+        version_.Read();
         return *groupsInParts;
     }
     ColumnPlan::SetWidthsFromValues(plans, writer);
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));
-    justRan_ = true;
+    version_.Read();
     return result;
 }

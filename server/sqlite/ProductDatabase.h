@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/sqlite/DialogQueryPlanner.h"
+#include "server/sqlite/FileVersion.h"
 #include "server/request/QueryBackend.h"
 #include "server/request/RequestLimit.h"
 #include "server/sqlite/ScanSplitter.h"
@@ -70,18 +71,8 @@ public:
     QueryResult Run(std::string_view sql, long maxRows);
     DialogTexts::IsKeyword Keywords() const override { return DialogQueryPlanner::IsKeyword; }
 
-    // A number that changes whenever the rows a text returns may have changed since it was last
-    // read: another connection committed to the file (PRAGMA data_version); this connection
-    // changes nothing, as it runs only texts that read. The call right after a successful Run
-    // takes the file as that Run read it: a commit after the Run is seen by the call after this
-    // one.
+    // See FileVersion: the call right after a successful Run takes the file as that Run read it.
     uint64_t ContentVersion() override;
-
-    // The file's header as it is now, in rollback-journal mode, where every commit of any
-    // connection advances its change counter before it writes anything else (the pager writes
-    // page 1 first): the change counter, the page count, the free list and the schema cookie,
-    // the version the counter is valid for, and the file's size. Empty in WAL mode (commits
-    // go to the -wal file and leave the header as it was), and when the header cannot be read.
     std::string SharedVersion() override;
 
     void SetLimits(const RequestLimits& limits) override;
@@ -115,11 +106,6 @@ private:
     std::optional<QueryResult> ReadGroupParts(const std::vector<ScanSplitter::BoundText>& parts,
                                               const std::vector<PacketColumn>& columns, const PacketMemory& memory);
 
-    unsigned int PagerVersion();
-    // The file's first 100 bytes and its size; false when they cannot be read or the file is not
-    // in rollback-journal mode.
-    bool ReadHeader(unsigned char (&header)[100], int64_t& size);
-    bool IsRollbackJournal();
     // Reads sql (the plan's statement, or the planned text when the planner rewrote it) in parts
     // on connections of their own, where it can be (a file in rollback-journal mode, a text of
     // the shapes ScanSplitter reads); the number of parts, 0 when not.
@@ -136,8 +122,5 @@ private:
     size_t rowsPerPartAhead_;
     size_t rowsPerGroupPart_;
     size_t partsOfLastRun_ = 1;
-    int64_t dataVersion_ = -1;
-    uint64_t contentVersion_ = 0;
-    unsigned int pagerVersion_ = 0;  // the pager's change counter at the last full check
-    bool justRan_ = false;           // a Run succeeded since the last ContentVersion
+    FileVersion version_;  // of db_
 };
