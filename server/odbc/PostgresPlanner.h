@@ -10,9 +10,10 @@
 // A group list comes back ordered by its first column whatever its ending (SQL leaves the order
 // of a text without ORDER BY open, and an ordered answer is a valid one): the clerk sees the
 // list in key order, as over the file, not in the order of the database's hash table. Its text
-// is otherwise the database's own to plan: a loose index scan with index-only range counts
-// beats its parallel scan only while the table's visibility map is current, and is ten times
-// slower on a catalogue just loaded and not yet vacuumed.
+// is otherwise the database's own to plan: a loose index scan counts each group in the index,
+// which reads every entry as the database's own index-only scan does, but one range at a time
+// without its parallel workers (slower on a vacuumed table), and visits the table's pages on a
+// catalogue not yet vacuumed (ten times slower).
 //
 // Ranges are compared byte by byte, the order of UTF-8 text in collation "C", which is
 // character order: with the pattern operators (~>=~, ~<~) where the field has a
