@@ -447,8 +447,7 @@ void OdbcDatabase::Execute(SQLHSTMT statement, std::wstring& text) {
     if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
 }
 
-std::string OdbcDatabase::Planned(const RequestPlan& plan) {
-    std::string statement = plan.Statement(kAllRows);
+std::string OdbcDatabase::Planned(const RequestPlan& plan, const std::string& statement) {
     if (!postgres_) return statement;
     std::optional<std::string> planned =
         PostgresPlanner::Plan(plan, [&](const std::string& table, const std::string& field) { return PrefixIndexOf(table, field); });
@@ -802,7 +801,7 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
     if (!dbc_) Connect();
     BeginBurst();
     ApplyTimeout();
-    const std::string planned = Planned(plan);
+    const std::string planned = Planned(plan, sql);
     QueryResult result;
     if (postgres_ && maxRows < 0 && !plan.IsDialogText() && ReadLarge(OneStatement(planned), sql, memory, result))
         return result;

@@ -88,8 +88,8 @@ private:
     void EndBurst();
     static void CALLBACK OnIdleTick(void* self, BOOLEAN);
     // The text to send for the plan: the PostgreSQL plan of one of the dialog's texts, or the
-    // plan's statement (FIRST/SKIP in the standard's words).
-    std::string Planned(const RequestPlan& plan);
+    // plan's statement as written (FIRST/SKIP in the standard's words).
+    std::string Planned(const RequestPlan& plan, const std::string& statement);
     PostgresPrefixIndex PrefixIndexOf(const std::string& table, const std::string& field);
     // The first row of one of the server's own queries, each value as text (null: empty).
     std::optional<std::vector<std::string>> FirstRow(const std::string& sql);
