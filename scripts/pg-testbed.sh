@@ -20,6 +20,11 @@
 #                                the till) goes from 'a' to 'b' or back; PRODUCT is left as it is
 #   pg_testbed_view DIR          view product_view in products_20000 (readable by the till): the
 #                                products whose HI_ITEMID is not '02', a scan of PRODUCT
+#   pg_testbed_edges DIR         tables in products_3000 (readable by the till): row_edges, values
+#                                whose texts need quoting or escaping, nulls and empty texts,
+#                                integers and floats at their limits, a text column of no width;
+#                                row_edges_bounded, the same without that column; row_edges_dated,
+#                                a date, a boolean and a numeric column
 #
 # The cluster belongs to an unprivileged user (PostgreSQL refuses to run as root), listens on
 # 127.0.0.1 only, and keeps its socket in DIR. The role the server logs in with ("till") may
@@ -220,12 +225,36 @@ pg_testbed_view() {
         -c "GRANT SELECT ON product_view TO till"
 }
 
+pg_testbed_edges() {
+    pg_testbed_psql "$1" -d products_3000 -v ON_ERROR_STOP=1 <<'SQL'
+DROP TABLE IF EXISTS row_edges, row_edges_bounded, row_edges_dated;
+CREATE TABLE row_edges (k varchar(4), v varchar(40), t text, c char(6), i2 smallint, i4 integer,
+                        i8 bigint, f4 real, f8 double precision);
+INSERT INTO row_edges VALUES
+  ('a1', 'plain', 'plain', 'ab', 1, 2, 3, 1.5, 2.25),
+  ('a2', '', '', '', 0, 0, 0, 0, 0),
+  ('a3', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  ('a4', 'a,b(c)d', 'x"y\z', ' sp ', -32768, -2147483648, 2147483647, 'NaN', 'Infinity'),
+  ('a5', E'tab\there', E'line\nbreak\r\n', '"', 32767, 2147483647, -2147483648, '-Infinity', '-0'),
+  ('a6', '乖乖\|', '"""', '\', 7, 8, 9, 3.4028235e38, 1e-310),
+  ('a7', 'NULL', '()', ',', 1, 1, 1, 1e-45, 1.7976931348623157e308),
+  ('a8', repeat('"', 40), repeat('\', 100), '乖乖乖乖乖乖', 2, 2, 2, 0.1, 0.1),
+  ('a9', repeat('乖', 40), repeat('乖"', 3000), ')', 3, 3, 3, -1.25e-7, 123456789.123456789),
+  ('b1', 'too large', 'for an Integer', 'x', 1, 1, 5000000000, 1, 1);
+CREATE TABLE row_edges_bounded AS SELECT k, v, c, i2, i4, i8, f4, f8 FROM row_edges;
+CREATE TABLE row_edges_dated (k varchar(4), d date, b boolean, n numeric(8,2));
+INSERT INTO row_edges_dated VALUES ('a1', '2024-02-29', true, 12.5), ('a2', NULL, false, NULL);
+GRANT SELECT ON row_edges, row_edges_bounded, row_edges_dated TO till;
+ANALYZE row_edges, row_edges_bounded, row_edges_dated;
+SQL
+}
+
 # Run as a program: pg-testbed.sh start|stop|restart DIR [DONE_FILE]. A test under Wine starts it
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view|edges DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view|edges DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
@@ -237,6 +266,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         proxy-stop) pg_testbed_proxy_stop "$dir" || status=$? ;;
         toggle) pg_testbed_toggle "$dir" >/dev/null 2>&1 || status=$? ;;
         view) pg_testbed_view "$dir" >/dev/null 2>&1 || status=$? ;;
+        edges) pg_testbed_edges "$dir" >/dev/null 2>&1 || status=$? ;;
         *) echo "pg-testbed: unknown command $command" >&2; status=2 ;;
     esac
     if [ -n "$done_file" ]; then echo "$status" >"$done_file.tmp" && mv "$done_file.tmp" "$done_file"; fi

@@ -17,6 +17,7 @@
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
 #include "server/odbc/PostgresPlanner.h"
+#include "server/odbc/PostgresRowText.h"
 #include "server/odbc/PostgresScanSplit.h"
 #include "server/packet/ColumnPlan.h"
 #include "server/packet/PacketWriter.h"
@@ -386,6 +387,7 @@ void OdbcDatabase::Connect() {
     std::wstring name(reinterpret_cast<const wchar_t*>(dbms));
     postgres_ = name == L"PostgreSQL";
     prefixIndexes_.clear();
+    valueByValue_.clear();
     if (postgres_) {
         try {
             SetUpPostgresSession();
@@ -596,6 +598,64 @@ size_t FetchInto(SQLHSTMT stmt, Described& d, PacketWriter& writer, size_t limit
                                         : FetchRows(stmt, d.plans, writer, limit, fail);
 }
 
+// Whether every column is of a type whose record text PostgresRowText reads as the driver would.
+bool RowTextsReadable(SQLHSTMT stmt, const Described& d) {
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(d.columns.size()); ++i) {
+        SQLWCHAR name[64] = {};
+        SQLSMALLINT length = 0;
+        if (!Succeeded(SQLColAttributeW(stmt, i, SQL_DESC_TYPE_NAME, name, sizeof name, &length, nullptr)) ||
+            !PostgresRowText::Readable(Utf8FromWide(reinterpret_cast<const wchar_t*>(name))))
+            return false;
+    }
+    return true;
+}
+
+// The record texts of a result (PostgresRowText::RowsOf) into writer, a row of d's columns each:
+// in blocks of rows where the records' length is bounded, else row by row.
+constexpr size_t kRowTextBlockBytes = 1 << 20;
+
+size_t FetchRowTexts(SQLHSTMT stmt, Described& d, PacketWriter& writer, size_t limit, const std::function<void()>& fail) {
+    std::string utf8, scratch;
+    size_t rows = 0;
+    const std::optional<size_t> most = PostgresRowText::MostUnits(d.columns, d.plans);
+    if (!most) {
+        std::vector<SQLWCHAR> wide(4096);
+        while (rows < limit) {
+            const SQLRETURN rc = SQLFetch(stmt);
+            if (rc == SQL_NO_DATA) break;
+            if (!Succeeded(rc)) fail();
+            if (!ReadText(stmt, 1, wide, utf8, fail)) utf8.clear();  // no record: refused below
+            PostgresRowText::AddRecord(utf8, d.plans, d.columns, writer, rows++, scratch);
+        }
+        return rows;
+    }
+    const SQLLEN width = static_cast<SQLLEN>((*most + 1) * sizeof(SQLWCHAR));
+    const SQLULEN blockRows = std::clamp<SQLULEN>(kRowTextBlockBytes / static_cast<size_t>(width), 1, kBlockRows);
+    std::vector<uint8_t> data(static_cast<size_t>(width) * blockRows);
+    std::vector<SQLLEN> indicators(blockRows);
+    SQLULEN fetched = 0;
+    if (!Succeeded(SQLBindCol(stmt, 1, SQL_C_WCHAR, data.data(), width, indicators.data())) ||
+        !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+        !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0)) ||
+        !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
+        fail();
+    while (rows < limit) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA) break;
+        if (!Succeeded(rc)) fail();
+        for (SQLULEN r = 0; r < fetched && rows < limit; ++r, ++rows) {
+            const SQLLEN indicator = indicators[r];
+            if (indicator < 0 || indicator > width - static_cast<SQLLEN>(sizeof(SQLWCHAR)))
+                throw Exception("The database's text of row " + std::to_string(rows + 1) + " is longer than its columns allow");
+            Utf8Of(reinterpret_cast<const SQLWCHAR*>(data.data() + static_cast<size_t>(width) * r),
+                   static_cast<size_t>(indicator) / sizeof(SQLWCHAR), utf8);
+            PostgresRowText::AddRecord(utf8, d.plans, d.columns, writer, rows, scratch);
+        }
+    }
+    SQLFreeStmt(stmt, SQL_UNBIND);
+    return rows;
+}
+
 // A snapshot's name as pg_export_snapshot gives it ("00000003-0000001B-1"): nothing to quote.
 bool IsSnapshotName(const std::string& name) {
     return !name.empty() && name.size() < 64 &&
@@ -621,6 +681,26 @@ void OdbcDatabase::RunOwn(const std::string& sql) {
     Execute(raw, text);
 }
 
+bool OdbcDatabase::ReadRowTexts(const std::string& statement, std::string_view sql, const PacketMemory& memory,
+                                QueryResult& result) {
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    const SQLHSTMT raw = stmt.get();
+    // The columns and the rows in one round trip: two results of one execution.
+    std::wstring text = WideFromUtf8(PostgresRowText::ColumnsOf(statement) + ";" + PostgresRowText::RowsOf(statement));
+    Execute(raw, text);
+    const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
+    Described described = Describe(raw, sql, fail);
+    if (!RowTextsReadable(raw, described)) return false;
+    if (!Succeeded(SQLMoreResults(raw))) fail();
+    PacketWriter writer(described.columns);
+    const size_t rows = FetchRowTexts(raw, described, writer, std::numeric_limits<size_t>::max(), fail);
+    ColumnPlan::SetWidthsFromValues(described.plans, writer);
+    result.rows = static_cast<long>(rows);
+    writer.FinishInto(memory(writer.EncodedSize()));
+    return true;
+}
+
 std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
     OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
     if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
@@ -640,17 +720,42 @@ std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
     return values;
 }
 
-// In blocks of kCursorBlockRows: psqlODBC holds one block at a time, not the whole result.
+// In blocks of kCursorBlockRows: psqlODBC holds one block at a time, not the whole result. The
+// rows come as their record texts (PostgresRowText) where every column's type is read so.
 void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot,
                                      CursorRead& read) {
     // A name of its own in the transaction: the cursor, once read to its end, is left to the
     // transaction's end (a CLOSE would be a round trip of its own).
-    const std::string cursor = "vandrel_part_" + std::to_string(++cursors_);
-    const std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + text;
-    // The snapshot first in its transaction, in the same round trip as the cursor.
-    RunOwn(snapshot.empty() ? declare : "SET TRANSACTION SNAPSHOT '" + snapshot + "';" + declare);
-    const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
+    std::string cursor = "vandrel_part_" + std::to_string(++cursors_);
+    // The snapshot first in its transaction, then the cursor and the description of its
+    // columns, all in one round trip.
+    std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + PostgresRowText::RowsOf(text) + ";" +
+                          PostgresRowText::ColumnsOf(text);
+    if (!snapshot.empty()) declare = "SET TRANSACTION SNAPSHOT '" + snapshot + "';" + declare;
     std::optional<Described> described;
+    bool rowTexts = false;
+    {
+        OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+        if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+        const SQLHSTMT raw = stmt.get();
+        std::wstring wide = WideFromUtf8(declare);
+        Execute(raw, wide);
+        const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
+        // The statements before the description give no columns.
+        for (SQLSMALLINT columns = 0; Succeeded(SQLNumResultCols(raw, &columns)) && columns == 0;) {
+            const SQLRETURN rc = SQLMoreResults(raw);
+            if (rc == SQL_NO_DATA) throw Exception("The database gave no description of the text's columns");
+            if (!Succeeded(rc)) fail();
+        }
+        described = Describe(raw, sql, fail);
+        rowTexts = RowTextsReadable(raw, *described);
+    }
+    if (!rowTexts) {  // a column of another type: the driver reads the values one by one
+        cursor = "vandrel_part_" + std::to_string(++cursors_);
+        RunOwn("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + text);
+    }
+    read.writer.emplace(described->columns);
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
     for (;;) {
         OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
         if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
@@ -658,11 +763,8 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
         std::wstring block = WideFromUtf8(fetch);
         Execute(raw, block);
         const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
-        if (!described) {  // every block has the same columns
-            described = Describe(raw, sql, fail);
-            read.writer.emplace(described->columns);
-        }
-        const size_t rows = FetchInto(raw, *described, *read.writer, kCursorBlockRows, fail);
+        const size_t rows = rowTexts ? FetchRowTexts(raw, *described, *read.writer, kCursorBlockRows, fail)
+                                     : FetchInto(raw, *described, *read.writer, kCursorBlockRows, fail);
         read.rows += rows;
         if (rows < kCursorBlockRows) break;
     }
@@ -805,6 +907,10 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
     QueryResult result;
     if (postgres_ && maxRows < 0 && !plan.IsDialogText() && ReadLarge(OneStatement(planned), sql, memory, result))
         return result;
+    if (postgres_ && maxRows < 0 && plan.kind == RequestPlan::Kind::Members && !valueByValue_.count(plan.members.table)) {
+        if (ReadRowTexts(OneStatement(planned), sql, memory, result)) return result;
+        valueByValue_.insert(plan.members.table);
+    }
 
     OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
 

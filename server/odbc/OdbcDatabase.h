@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,9 @@ private:
     // Reads text through a cursor of this connection's transaction (made first in snapshot, when
     // given) into read; column names as sql writes them.
     void ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot, CursorRead& read);
+    // Reads a text of one table's rows through their record texts (PostgresRowText), or returns
+    // false (nothing kept) when a column's type is not one read so.
+    bool ReadRowTexts(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result);
     std::vector<std::string> FirstColumn(const std::string& sql);
     void RunOwn(const std::string& sql);  // a statement of the server's own, no result
     // Begins the burst's transaction where none is open (under connection_).
@@ -109,6 +113,7 @@ private:
     unsigned sessionTimeoutSeconds_ = 0;  // PostgreSQL: the session's statement timeout
     unsigned burstTimeoutSeconds_ = 0;    // and the one of the burst's transaction
     std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
+    std::set<std::string> valueByValue_;  // tables a column of which has a type row texts do not read
     RequestLimit limit_;
     CriticalSection connection_;     // held by Run and by the idle tick that ends a burst
     UniqueTimerQueueTimer idleTimer_;  // ticks while the connection serves PostgreSQL

@@ -125,6 +125,36 @@ TEST_F(PostgresPlans, ARepeatedTextOfOneBurstIsItsKeptResultAndACommitIsSeenByTh
     EXPECT_NE(after.rows[0][0], before.rows[0][0]);
 }
 
+// A group's members are read as their rows' record texts where every column's type allows it
+// (a table with a text column of no width row by row, one of declared widths in blocks), and
+// value by value otherwise: the same packet, byte for byte, as the text as written, which is
+// read value by value; the same error for an integer too large for its column.
+TEST_F(PostgresPlans, RowsReadAsRecordTextsGiveThePacketOfTheValuesReadOneByOne) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ASSERT_TRUE(ControlTestBed("edges"));
+    ComPtr<IAppServer> server = NewServer();
+    for (const char* table : {"ROW_EDGES", "ROW_EDGES_BOUNDED", "ROW_EDGES_DATED"}) {
+        for (const char* key : {"a", "b"}) {
+            const std::string text = DialogTexts::WriteMemberText(table, "K", "1", key);
+            RecordsCall rows = Open(server.Get(), L"DataSetProvider1", Wide(text));
+            const std::string error = FAILED(rows.hr) ? Utf8(LastErrorDescription(server.Get())) : "";
+            RecordsCall values = Open(server.Get(), L"DataSetProvider1", Wide(AsWritten(text)));
+            EXPECT_EQ(error, FAILED(values.hr) ? Utf8(LastErrorDescription(server.Get())) : "") << text;
+            if (FAILED(rows.hr) || FAILED(values.hr)) continue;
+            EXPECT_EQ(rows.recsOut, values.recsOut) << text;
+            EXPECT_TRUE(rows.Bytes() == values.Bytes()) << text;
+        }
+    }
+    const std::string tooLarge = DialogTexts::WriteMemberText("ROW_EDGES", "K", "1", "b");
+    EXPECT_FALSE(SUCCEEDED(Open(server.Get(), L"DataSetProvider1", Wide(tooLarge)).hr));
+    EXPECT_NE(Utf8(LastErrorDescription(server.Get())).find("5000000000"), std::string::npos);
+    const Answer edges = Ask(server.Get(), DialogTexts::WriteMemberText("ROW_EDGES", "K", "1", "a"));
+    ASSERT_EQ(edges.rows.size(), 9u);
+    EXPECT_EQ(edges.rows[3][2], "x\"y\\z");
+    EXPECT_EQ(edges.rows[1][1], "");
+    EXPECT_EQ(edges.rows[2][1], "(null)");
+}
+
 long SessionsOfThisDatabase(IAppServer* server) {
     RecordsCall call = Open(server, L"DataSetProvider2",
                             L"SELECT COUNT(*) FROM pg_stat_activity WHERE usename = current_user AND datname = current_database()");
@@ -139,7 +169,9 @@ TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOn
     // single scan. The condition's OR must stay apart from the parts' ranges; a comment ends it.
     for (const std::string text : {"SELECT * FROM PRODUCT",
                                    "SELECT PROD_ID, PROD_NAME AS N, SALE_PRICE FROM PRODUCT p\r\n"
-                                   " WHERE HI_ITEMID <> '02' OR PROD_ID LIKE '1%' -- every row but a few"}) {
+                                   " WHERE HI_ITEMID <> '02' OR PROD_ID LIKE '1%' -- every row but a few",
+                                   // A boolean column: read value by value.
+                                   "SELECT PROD_ID, HI_ITEMID = '02' AS IS02 FROM PRODUCT"}) {
         RecordsCall parts = Open(server.Get(), L"DataSetProvider1", Wide(text));
         ASSERT_EQ(parts.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
         EXPECT_GT(parts.recsOut, 10000);
