@@ -161,6 +161,7 @@ public:
           log_(settings_.requestLogPath),
           pipeline_(std::make_shared<RequestPipeline>(settings_)) {
         ModuleAddRef();
+        RequestPipeline::OpenAhead(pipeline_);
     }
     ~AppServer() { ModuleRelease(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/com/AppServer.h"
+#include "server/odbc/OdbcConnectionPool.h"
 #include "server/com/ServerIds.h"
 
 namespace {
@@ -117,7 +118,13 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
     return factory.QueryInterface(iid, out);
 }
 
-HRESULT STDAPICALLTYPE DllCanUnloadNow() { return moduleRefs == 0 ? S_OK : S_FALSE; }
+// Once no object is alive the DLL may go: the connections kept for the next object close first
+// (here, on the caller's thread; never while the DLL is being unloaded).
+HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+    if (moduleRefs != 0) return S_FALSE;
+    OdbcConnectionPool::Close();
+    return S_OK;
+}
 
 HRESULT STDAPICALLTYPE DllRegisterServer() {
     const std::wstring clsidKey = std::wstring(L"CLSID\\") + kOmbrixCoreClsidText;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -525,6 +526,16 @@ std::optional<std::vector<std::string>> OdbcDatabase::FirstRow(const std::string
 
 void OdbcDatabase::SetLimits(const RequestLimits& limits) { limit_.SetLimits(limits); }
 
+void OdbcDatabase::ConnectAhead() {
+    CriticalSection::Guard hold(connection_);
+    if (dbc_) return;
+    try {
+        Connect();
+    } catch (const Exception& e) {
+        aheadFailure_ = e;
+    }
+}
+
 void OdbcDatabase::Cancel() { Stop(RequestLimit::Stop::Cancelled); }
 
 void OdbcDatabase::Expire() { Stop(RequestLimit::Stop::TimedOut); }
@@ -890,7 +901,31 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
     return true;
 }
 
+bool OdbcDatabase::Park() {
+    idleTimer_.reset();  // waits for a tick that is running; BeginBurst makes it again
+    std::vector<std::unique_ptr<OdbcDatabase>> parts;
+    CriticalSection::Guard hold(connection_);
+    {
+        CriticalSection::Guard guard(running_);
+        parts.swap(parts_);
+    }
+    EndBurst();
+    return dbc_ && limit_.Stopped() == RequestLimit::Stop::None;
+}
+
 QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memory) {
+    if (!std::exchange(reused_, false)) return RunOnce(plan, memory);
+    try {
+        return RunOnce(plan, memory);
+    } catch (const Exception&) {
+        // Ended by the database while it waited (Fail has let the connection go): once more, on
+        // a new one. Any other failure is the request's own.
+        if (dbc_ || limit_.Stopped() != RequestLimit::Stop::None) throw;
+    }
+    return RunOnce(plan, memory);
+}
+
+QueryResult OdbcDatabase::RunOnce(const RequestPlan& plan, const PacketMemory& memory) {
     limit_.Begin();
     const std::string sql = plan.Statement(kAllRows);
     const long maxRows = plan.count;
@@ -900,6 +935,13 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
         DWORD& at;
         ~Used() { at = ::GetTickCount(); }
     } used{lastUse_};
+    if (!dbc_ && aheadFailure_) {
+        // The connection failed as the object was made, a moment ago: not tried twice in a row.
+        const Exception failure = *aheadFailure_;
+        aheadFailure_.reset();
+        throw failure;
+    }
+    aheadFailure_.reset();
     if (!dbc_) Connect();
     BeginBurst();
     ApplyTimeout();

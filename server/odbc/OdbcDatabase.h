@@ -66,9 +66,18 @@ public:
     static constexpr unsigned kPartsIdleMs = 5000;
     uint64_t ContentVersion() override;
 
+    // For OdbcConnectionPool. Park: the object's last request is over and its object released:
+    // ends the burst and closes the parts' connections; true when the connection is open and
+    // sound to serve another object. MarkReused: the connection waited since; should its next
+    // request find it ended by the database, that request connects again and runs once more.
+    const std::string& ConnectionString() const { return connectionString_; }
+    bool Park();
+    void MarkReused() { reused_ = true; }
+
     // Each statement runs under the request's QueryTimeout, which the database enforces
     // (SQL_ATTR_QUERY_TIMEOUT); Cancel and Expire cancel the running statement (SQLCancel).
     void SetLimits(const RequestLimits& limits) override;
+    void ConnectAhead() override;
     void Cancel() override;
     void Expire() override;
 
@@ -97,6 +106,7 @@ private:
     PostgresPrefixIndex PrefixIndexOf(const std::string& table, const std::string& field);
     // The first row of one of the server's own queries, each value as text (null: empty).
     std::optional<std::vector<std::string>> FirstRow(const std::string& sql);
+    QueryResult RunOnce(const RequestPlan& plan, const PacketMemory& memory);
     void Stop(RequestLimit::Stop why);
     void Execute(SQLHSTMT statement, std::wstring& text);
     void Connect();
@@ -125,4 +135,6 @@ private:
     std::vector<std::unique_ptr<OdbcDatabase>> parts_;  // the other connections of a large result
     DWORD partsLastUse_ = 0;
     uint64_t cursors_ = 0;  // cursors declared on this connection
+    bool reused_ = false;   // waited between objects, and no request has run on it since
+    std::optional<Exception> aheadFailure_;  // ConnectAhead's, for the first request to throw
 };

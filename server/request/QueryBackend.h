@@ -55,6 +55,10 @@ public:
     // shared version may be shared between connections.
     virtual std::string SharedVersion() { return {}; }
 
+    // Makes the connection before the first request asks for it, on a thread of the pool while
+    // the client goes on (a dialog loading its form). What fails here the first request reports.
+    virtual void ConnectAhead() {}
+
     // The bounds of every request from now on.
     virtual void SetLimits(const RequestLimits& limits) = 0;
     // Stop the request running now, from another thread: it fails with the limit's message,

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/WorkerPool.h"
+#include "server/odbc/OdbcConnectionPool.h"
 #include "server/odbc/OdbcDatabase.h"
 #include "server/request/RequestPlan.h"
 #include "server/sqlite/ProductDatabase.h"
@@ -13,7 +15,10 @@ RequestPipeline::RequestPipeline(const ServerSettings& settings)
       limits_(settings.limits),
       kept_(settings.databasePath) {}
 
-RequestPipeline::~RequestPipeline() = default;
+// The connection waits for the next server object (the next dialog), made with the same settings.
+RequestPipeline::~RequestPipeline() {
+    if (!connection_.empty() && db_) OdbcConnectionPool::Give(std::unique_ptr<OdbcDatabase>(static_cast<OdbcDatabase*>(db_.release())));
+}
 
 void RequestPipeline::Serve(const std::string& text, long count, ByteArray& packet, long& rows) {
     QueryBackend& db = Database();
@@ -28,8 +33,23 @@ void RequestPipeline::Serve(const std::string& text, long count, ByteArray& pack
 }
 
 bool RequestPipeline::AnswerKept(const std::string& text, long count, ByteArray& packet, long& rows) {
-    // An unopened connection may wait for the file's lock while it opens: that is Serve's.
-    return db_ && KeptResults::Answer(kept_.Of(*db_), text, count, packet, rows);
+    // An unopened connection may wait for the file's lock while it opens, and one opening ahead
+    // holds its database: both are Serve's, which waits with the dialog painting.
+    QueryBackend* db = running_.load();
+    return db && !openingAhead_.load() && KeptResults::Answer(kept_.Of(*db), text, count, packet, rows);
+}
+
+void RequestPipeline::OpenAhead(const std::shared_ptr<RequestPipeline>& pipeline) {
+    if (pipeline->connection_.empty()) return;  // the file opens in microseconds
+    pipeline->openingAhead_.store(true);
+    const bool started = WorkerPool::Detach([pipeline] {
+        try {
+            pipeline->Database().ConnectAhead();
+        } catch (...) {
+        }
+        pipeline->openingAhead_.store(false);
+    });
+    if (!started) pipeline->openingAhead_.store(false);
 }
 
 void RequestPipeline::Cancel() {
@@ -41,8 +61,13 @@ void RequestPipeline::Expire() {
 }
 
 QueryBackend& RequestPipeline::Database() {
+    CriticalSection::Guard hold(opening_);
     // Opened on first use, and tried again by each request until it opens.
-    if (!db_ && !connection_.empty()) db_ = std::make_unique<OdbcDatabase>(Utf8FromWide(connection_));
+    if (!db_ && !connection_.empty()) {
+        const std::string connection = Utf8FromWide(connection_);
+        db_ = OdbcConnectionPool::Take(connection);
+        if (!db_) db_ = std::make_unique<OdbcDatabase>(connection);
+    }
     if (!db_)
         db_ = std::make_unique<ProductDatabase>(Utf8FromWide(databasePath_), ProductDatabase::kRowsPerPart,
                                                 ProductDatabase::kRowsPerKeyPart, ProductDatabase::kRowsPerPartAhead,

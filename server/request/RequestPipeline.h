@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ByteArray.h"
+#include "platform/CriticalSection.h"
 #include "server/request/KeptResults.h"
 #include "server/request/QueryBackend.h"
 #include "server/com/ServerSettings.h"
@@ -30,6 +31,10 @@ public:
     // as it is now: answered in microseconds, on the caller's thread, with no wait to manage.
     bool AnswerKept(const std::string& text, long count, ByteArray& packet, long& rows);
 
+    // Opens the database on a thread of the pool while the client goes on (see
+    // QueryBackend::ConnectAhead); Serve waits for it where it needs the connection.
+    static void OpenAhead(const std::shared_ptr<RequestPipeline>& pipeline);
+
     // From the waiting thread while Serve runs: stop it (see QueryBackend).
     void Cancel();
     void Expire();
@@ -40,7 +45,9 @@ private:
     const std::wstring databasePath_;
     const std::wstring connection_;
     const RequestLimits limits_;
+    CriticalSection opening_;  // held while db_ is made (Serve and OpenAhead's thread)
     std::unique_ptr<QueryBackend> db_;
+    std::atomic<bool> openingAhead_{false};
     KeptResults kept_;  // of this connection, and of the file it shares with other objects
     std::atomic<QueryBackend*> running_{nullptr};  // the open connection, for Cancel and Expire
 };

@@ -93,6 +93,32 @@ TEST_F(ServerTest, OverOdbcABrokenConnectionFailsThatRequestAndTheNextConnectsAg
     EXPECT_EQ(again.recsOut, 10);
 }
 
+// A host makes a server object for each dialog: the connection the last one left serves the
+// next (no handshake again), and one the database ended while it waited is made again by the
+// next object's first request, which the clerk then sees served, not failed.
+TEST_F(ServerTest, OverOdbcALaterServerObjectTakesTheConnectionLeftAndOneEndedMeanwhileConnectsAgain) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    const auto session = [](IAppServer* server) -> long {
+        RecordsCall call = Open(server, L"DataSetProvider1", L"SELECT pg_backend_pid() AS PID");
+        EXPECT_EQ(call.hr, S_OK) << Utf8(LastErrorDescription(server));
+        return SUCCEEDED(call.hr) ? DataPacket::Decode(call.Bytes()).Integer(0, 0) : -1;
+    };
+    long first = 0;
+    {
+        ComPtr<IAppServer> server = NewServer();
+        first = session(server.Get());
+    }
+    {
+        ComPtr<IAppServer> server = NewServer();
+        EXPECT_EQ(session(server.Get()), first);
+    }
+    ASSERT_TRUE(ControlTestBed("restart"));
+    ComPtr<IAppServer> server = NewServer();
+    const long again = session(server.Get());
+    EXPECT_GT(again, 0);
+    EXPECT_NE(again, first);
+}
+
 TEST_F(ServerTest, OverOdbcAStoppedDatabaseFailsClearlyAndServesAgainOnceRestarted) {
     if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
     ComPtr<IAppServer> server = NewServer();
