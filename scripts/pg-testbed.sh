@@ -138,8 +138,10 @@ pg_testbed_load() {
     pg_testbed_psql "$dir" -d "${name}_loading" -c "CREATE INDEX product_load_order ON PRODUCT (load_order)" \
         -c "CLUSTER PRODUCT USING product_load_order" -c "DROP INDEX product_load_order" \
         -c "ALTER TABLE PRODUCT DROP COLUMN load_order" || return 1
+    # Vacuumed as autovacuum leaves a loaded table within a minute or so: the visibility map set,
+    # so the dialog's group lists are index-only scans from the first run on.
     pg_testbed_psql "$dir" -d "${name}_loading" -f "$PG_TESTBED_ROOT/scripts/pg-indexes.sql" \
-        -c "GRANT SELECT ON PRODUCT TO till" -c "ANALYZE PRODUCT" || return 1
+        -c "GRANT SELECT ON PRODUCT TO till" -c "VACUUM (ANALYZE) PRODUCT" || return 1
     pg_testbed_psql "$dir" -d postgres -c "ALTER DATABASE ${name}_loading RENAME TO $name"
 }
 

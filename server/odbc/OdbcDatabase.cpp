@@ -15,6 +15,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/WorkerPool.h"
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
 #include "server/odbc/PostgresPlanner.h"
@@ -621,22 +622,69 @@ bool RowTextsReadable(SQLHSTMT stmt, const Described& d) {
     return true;
 }
 
-// The record texts of a result (PostgresRowText::RowsOf) into writer, a row of d's columns each:
-// in blocks of rows where the records' length is bounded, else row by row.
+// Record texts as fetched (UTF-16), kept compact until they are parsed.
+struct FetchedTexts {
+    std::vector<SQLWCHAR> units;
+    std::vector<size_t> ends;  // each record's end in units
+    void Add(const SQLWCHAR* text, size_t length) {
+        units.insert(units.end(), text, text + length);
+        ends.push_back(units.size());
+    }
+    void Clear() {
+        units.clear();
+        ends.clear();
+    }
+};
+
+// Records are parsed in batches of this many, in slices of at least kRowsPerSlice on the
+// server's threads: converting and parsing costs about 5 us a PRODUCT row, twice the driver's
+// fetch, and the driver hands the next block over while nothing else uses the statement.
+constexpr size_t kRowsPerBatch = 8192;
+constexpr size_t kRowsPerSlice = 512;
+
+// The batch's records (the first of them row firstRow of the result) into writers appended to
+// parts in order, one a slice; the widths of d's plans take in every slice's.
+void ParseTexts(const FetchedTexts& batch, size_t firstRow, Described& d, std::vector<PacketWriter>& parts) {
+    const size_t rows = batch.ends.size();
+    if (rows == 0) return;
+    const size_t slices = std::min<size_t>(4, (rows + kRowsPerSlice - 1) / kRowsPerSlice);
+    std::vector<PacketWriter> writers;
+    std::vector<std::vector<ColumnPlan>> plans(slices, d.plans);
+    for (size_t i = 0; i < slices; ++i) writers.emplace_back(d.columns);
+    WorkerPool::Run(slices, [&](size_t slice) {
+        std::string utf8, scratch;
+        const size_t begin = rows * slice / slices, end = rows * (slice + 1) / slices;
+        for (size_t r = begin; r < end; ++r) {
+            const size_t from = r == 0 ? 0 : batch.ends[r - 1];
+            Utf8Of(batch.units.data() + from, batch.ends[r] - from, utf8);
+            PostgresRowText::AddRecord(utf8, plans[slice], d.columns, writers[slice], firstRow + r, scratch);
+        }
+    });
+    for (size_t i = 0; i < slices; ++i) {
+        for (size_t c = 0; c < d.plans.size(); ++c) d.plans[c].widest = std::max(d.plans[c].widest, plans[i][c].widest);
+        parts.push_back(std::move(writers[i]));
+    }
+}
+
+// The record texts of a result (PostgresRowText::RowsOf), a row of d's columns each, into
+// writers appended to parts in order (firstRow: the rows parts holds already): fetched in
+// blocks where the records' length is bounded, else row by row.
 constexpr size_t kRowTextBlockBytes = 1 << 20;
 
-size_t FetchRowTexts(SQLHSTMT stmt, Described& d, PacketWriter& writer, size_t limit, const std::function<void()>& fail) {
-    std::string utf8, scratch;
+size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& parts, size_t firstRow, size_t limit,
+                     const std::function<void()>& fail) {
     size_t rows = 0;
     const std::optional<size_t> most = PostgresRowText::MostUnits(d.columns, d.plans);
     if (!most) {
         std::vector<SQLWCHAR> wide(4096);
+        std::string utf8, scratch;
+        parts.emplace_back(d.columns);
         while (rows < limit) {
             const SQLRETURN rc = SQLFetch(stmt);
             if (rc == SQL_NO_DATA) break;
             if (!Succeeded(rc)) fail();
             if (!ReadText(stmt, 1, wide, utf8, fail)) utf8.clear();  // no record: refused below
-            PostgresRowText::AddRecord(utf8, d.plans, d.columns, writer, rows++, scratch);
+            PostgresRowText::AddRecord(utf8, d.plans, d.columns, parts.back(), firstRow + rows++, scratch);
         }
         return rows;
     }
@@ -650,6 +698,8 @@ size_t FetchRowTexts(SQLHSTMT stmt, Described& d, PacketWriter& writer, size_t l
         !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0)) ||
         !Succeeded(SQLSetStmtAttrW(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
         fail();
+    FetchedTexts batch;
+    size_t batchFirst = 0;
     while (rows < limit) {
         const SQLRETURN rc = SQLFetch(stmt);
         if (rc == SQL_NO_DATA) break;
@@ -657,12 +707,18 @@ size_t FetchRowTexts(SQLHSTMT stmt, Described& d, PacketWriter& writer, size_t l
         for (SQLULEN r = 0; r < fetched && rows < limit; ++r, ++rows) {
             const SQLLEN indicator = indicators[r];
             if (indicator < 0 || indicator > width - static_cast<SQLLEN>(sizeof(SQLWCHAR)))
-                throw Exception("The database's text of row " + std::to_string(rows + 1) + " is longer than its columns allow");
-            Utf8Of(reinterpret_cast<const SQLWCHAR*>(data.data() + static_cast<size_t>(width) * r),
-                   static_cast<size_t>(indicator) / sizeof(SQLWCHAR), utf8);
-            PostgresRowText::AddRecord(utf8, d.plans, d.columns, writer, rows, scratch);
+                throw Exception("The database's text of row " + std::to_string(firstRow + rows + 1) +
+                                " is longer than its columns allow");
+            batch.Add(reinterpret_cast<const SQLWCHAR*>(data.data() + static_cast<size_t>(width) * r),
+                      static_cast<size_t>(indicator) / sizeof(SQLWCHAR));
+        }
+        if (batch.ends.size() >= kRowsPerBatch) {
+            ParseTexts(batch, firstRow + batchFirst, d, parts);
+            batchFirst = rows;
+            batch.Clear();
         }
     }
+    ParseTexts(batch, firstRow + batchFirst, d, parts);
     SQLFreeStmt(stmt, SQL_UNBIND);
     return rows;
 }
@@ -677,7 +733,7 @@ bool IsSnapshotName(const std::string& name) {
 
 struct OdbcDatabase::CursorRead {
     std::string text;
-    std::optional<PacketWriter> writer;
+    std::vector<PacketWriter> writers;  // in order; the first one's columns are the packet's
     std::vector<ColumnPlan> plans;
     size_t rows = 0;
     std::optional<Exception> failure;
@@ -704,11 +760,12 @@ bool OdbcDatabase::ReadRowTexts(const std::string& statement, std::string_view s
     Described described = Describe(raw, sql, fail);
     if (!RowTextsReadable(raw, described)) return false;
     if (!Succeeded(SQLMoreResults(raw))) fail();
-    PacketWriter writer(described.columns);
-    const size_t rows = FetchRowTexts(raw, described, writer, std::numeric_limits<size_t>::max(), fail);
-    ColumnPlan::SetWidthsFromValues(described.plans, writer);
+    std::vector<PacketWriter> parts;
+    const size_t rows = FetchRowTexts(raw, described, parts, 0, std::numeric_limits<size_t>::max(), fail);
+    if (parts.empty()) parts.emplace_back(described.columns);
+    ColumnPlan::SetWidthsFromValues(described.plans, parts.front());
     result.rows = static_cast<long>(rows);
-    writer.FinishInto(memory(writer.EncodedSize()));
+    PacketWriter::FinishJoinedInto(parts, memory(PacketWriter::JoinedSize(parts)));
     return true;
 }
 
@@ -765,7 +822,7 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
         cursor = "vandrel_part_" + std::to_string(++cursors_);
         RunOwn("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + text);
     }
-    read.writer.emplace(described->columns);
+    if (!rowTexts) read.writers.emplace_back(described->columns);
     const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
     for (;;) {
         OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
@@ -774,11 +831,12 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
         std::wstring block = WideFromUtf8(fetch);
         Execute(raw, block);
         const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
-        const size_t rows = rowTexts ? FetchRowTexts(raw, *described, *read.writer, kCursorBlockRows, fail)
-                                     : FetchInto(raw, *described, *read.writer, kCursorBlockRows, fail);
+        const size_t rows = rowTexts ? FetchRowTexts(raw, *described, read.writers, read.rows, kCursorBlockRows, fail)
+                                     : FetchInto(raw, *described, read.writers.back(), kCursorBlockRows, fail);
         read.rows += rows;
         if (rows < kCursorBlockRows) break;
     }
+    if (read.writers.empty()) read.writers.emplace_back(described->columns);
     read.plans = described->plans;
 }
 
@@ -894,8 +952,9 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
             reads[0].plans[c].widest = std::max(reads[0].plans[c].widest, r.plans[c].widest);
         result.rows += static_cast<long>(r.rows);
     }
-    ColumnPlan::SetWidthsFromValues(reads[0].plans, *reads[0].writer);
-    for (CursorRead& r : reads) writers.push_back(std::move(*r.writer));
+    ColumnPlan::SetWidthsFromValues(reads[0].plans, reads[0].writers.front());
+    for (CursorRead& r : reads)
+        for (PacketWriter& w : r.writers) writers.push_back(std::move(w));
     reads.clear();
     PacketWriter::FinishJoinedInto(writers, memory(PacketWriter::JoinedSize(writers)));
     return true;
