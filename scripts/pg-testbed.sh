@@ -15,6 +15,12 @@
 #   pg_testbed_proxy_connection DIR [NAME]  the connection string through the proxy
 #   pg_testbed_proxy_stall DIR   the proxy's open connections go silent (new ones still pass)
 #   pg_testbed_proxy_stop DIR    end the proxy and every connection through it
+#   pg_testbed_pooler_start DIR  PgBouncer in transaction mode in front of the cluster (its port in
+#                                DIR/pooler-port), every server connection reset after each
+#                                transaction (DISCARD ALL): no session setting survives a
+#                                transaction, as behind a pooler shared by many tills
+#   pg_testbed_pooler_connection DIR [NAME]  the connection string through it
+#   pg_testbed_pooler_stop DIR   end it
 #   pg_testbed_toggle DIR        commit a change in products_3000 of another session's: the
 #                                one row of table burst_probe (made on first use, readable by
 #                                the till) goes from 'a' to 'b' or back; PRODUCT is left as it is
@@ -103,6 +109,7 @@ pg_testbed_stop() {
     local dir bin
     dir="$(pg_testbed_dir "$1")" && bin="$(pg_testbed_bin)" || return 0
     pg_testbed_proxy_stop "$dir"
+    pg_testbed_pooler_stop "$dir"
     [ -f "$dir/data/postmaster.pid" ] || return 0
     pg_testbed_as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null 2>&1 || true
 }
@@ -214,6 +221,67 @@ pg_testbed_proxy_stop() {
     fi
 }
 
+pg_testbed_pooler_start() {
+    local dir
+    dir="$(pg_testbed_dir "$1")" || return 1
+    [ -x /usr/sbin/pgbouncer ] || { echo "pg-testbed: PgBouncer is not installed (run scripts/setup.sh)" >&2; return 1; }
+    pg_testbed_pooler_stop "$dir"
+    rm -rf "$dir/pooler"
+    mkdir -p "$dir/pooler"
+    pg_testbed_free_port >"$dir/pooler-port" || return 1
+    # The till's password for PgBouncer to log in with, readable by the pooler's owner only.
+    (umask 077; printf '"till" "%s"\n' "$(cat "$dir/password")" >"$dir/pooler/users.txt")
+    cat >"$dir/pooler/pgbouncer.ini" <<INI
+[databases]
+* = host=127.0.0.1 port=$(cat "$dir/port")
+[pgbouncer]
+listen_addr = 127.0.0.1
+listen_port = $(cat "$dir/pooler-port")
+unix_socket_dir =
+auth_type = scram-sha-256
+auth_file = $dir/pooler/users.txt
+pool_mode = transaction
+server_reset_query = DISCARD ALL
+server_reset_query_always = 1
+default_pool_size = 4
+max_client_conn = 50
+pidfile = $dir/pooler/pgbouncer.pid
+logfile = $dir/pooler/pgbouncer.log
+INI
+    if [ "$(id -u)" = 0 ]; then chown -R nobody "$dir/pooler"; fi
+    pg_testbed_as_owner /usr/sbin/pgbouncer -d "$dir/pooler/pgbouncer.ini" >/dev/null 2>&1 || {
+        tail -n 20 "$dir/pooler/pgbouncer.log" >&2
+        return 1
+    }
+    local i
+    for i in $(seq 1 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$(cat "$dir/pooler-port")") 2>/dev/null && return 0
+        sleep 0.05
+    done
+    echo "pg-testbed: PgBouncer did not start" >&2
+    return 1
+}
+
+pg_testbed_pooler_connection() {
+    local dir
+    dir="$(pg_testbed_dir "$1")" || return 1
+    pg_testbed_connection "$dir" "${2:-}" | sed "s/;Port=[0-9]*;/;Port=$(cat "$dir/pooler-port");/"
+}
+
+pg_testbed_pooler_stop() {
+    local dir pid
+    dir="$(pg_testbed_dir "$1")" || return 0
+    [ -f "$dir/pooler/pgbouncer.pid" ] || return 0
+    pid="$(cat "$dir/pooler/pgbouncer.pid")"
+    kill "$pid" 2>/dev/null || true
+    local i
+    for i in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    rm -f "$dir/pooler/pgbouncer.pid"
+}
+
 pg_testbed_toggle() {
     pg_testbed_psql "$1" -d products_3000 \
         -c "CREATE TABLE IF NOT EXISTS burst_probe (v text); GRANT SELECT ON burst_probe TO till" \
@@ -255,8 +323,8 @@ SQL
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view|edges DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|toggle|view|edges DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
@@ -266,6 +334,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         proxy-start) pg_testbed_proxy_start "$dir" || status=$? ;;
         proxy-stall) pg_testbed_proxy_stall "$dir" || status=$? ;;
         proxy-stop) pg_testbed_proxy_stop "$dir" || status=$? ;;
+        pooler-start) pg_testbed_pooler_start "$dir" >/dev/null 2>&1 || status=$? ;;
+        pooler-stop) pg_testbed_pooler_stop "$dir" || status=$? ;;
         toggle) pg_testbed_toggle "$dir" >/dev/null 2>&1 || status=$? ;;
         view) pg_testbed_view "$dir" >/dev/null 2>&1 || status=$? ;;
         edges) pg_testbed_edges "$dir" >/dev/null 2>&1 || status=$? ;;

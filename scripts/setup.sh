@@ -20,7 +20,7 @@ PACKAGES=(wine wine32:i386 wine64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-m
           fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
           dpkg-dev file binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libsqlite3-dev zlib1g-dev
           clang libclang-rt-14-dev
-          postgresql-15 unixodbc:i386 odbc-postgresql:i386 libodbc2:amd64 odbc-postgresql:amd64 sqlite3 python3
+          postgresql-15 pgbouncer unixodbc:i386 odbc-postgresql:i386 libodbc2:amd64 odbc-postgresql:amd64 sqlite3 python3
           fp-compiler mono-mcs llvm-14)
 
 missing_packages() {

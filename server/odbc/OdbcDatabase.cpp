@@ -309,6 +309,7 @@ OdbcDatabase::~OdbcDatabase() {
 
 void OdbcDatabase::Disconnect() {
     burstOpen_ = false;
+    transactionBegins_ = false;
     dbc_.reset();
 }
 
@@ -325,6 +326,7 @@ void OdbcDatabase::BeginBurst() {
     // session's characteristics make it REPEATABLE READ READ ONLY.
     ++snapshot_;
     burstOpen_ = true;
+    transactionBegins_ = true;
     HANDLE timer = nullptr;
     if (!idleTimer_ && ::CreateTimerQueueTimer(&timer, nullptr, OnIdleTick, this, kBurstIdleMs / 2, kBurstIdleMs / 2,
                                                WT_EXECUTEDEFAULT))
@@ -334,7 +336,6 @@ void OdbcDatabase::BeginBurst() {
 void OdbcDatabase::EndBurst() {
     if (burstOpen_ && dbc_) SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
     burstOpen_ = false;
-    burstTimeoutSeconds_ = sessionTimeoutSeconds_;  // a SET in the transaction is rolled back with it
 }
 
 // A snapshot is never held through the clerk's think time (it would keep the database from
@@ -409,7 +410,7 @@ void OdbcDatabase::Connect() {
 // transaction REPEATABLE READ READ ONLY, and the request's limit as the statement timeout (set
 // so rather than through SQL_ATTR_QUERY_TIMEOUT, for which psqlODBC sends a SET of its own
 // whenever a statement's timeout differs from the last one's, its catalogue look-ups'
-// included).
+// included). Each transaction of the server's sets them for itself as well (see Execute).
 void OdbcDatabase::SetUpPostgresSession() {
     const unsigned seconds = limit_.Limits().querySeconds;
     std::wstring text = L"SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;"
@@ -418,27 +419,27 @@ void OdbcDatabase::SetUpPostgresSession() {
     if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
     const SQLHSTMT raw = stmt.get();
     Execute(raw, text);
-    sessionTimeoutSeconds_ = burstTimeoutSeconds_ = seconds;
 }
 
-// A limit that differs from the session's (the settings changed since it connected) holds for
-// the burst's transaction (under connection_).
-void OdbcDatabase::ApplyTimeout() {
-    const unsigned seconds = limit_.Limits().querySeconds;
-    if (!postgres_ || seconds == burstTimeoutSeconds_) return;
-    std::wstring text = L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull);
-    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
-    const SQLHSTMT raw = stmt.get();
-    Execute(raw, text);
-    burstTimeoutSeconds_ = seconds;
+// The statements that begin each transaction of the server's, before its first query: a
+// session's characteristics do not survive a pooler in transaction mode, which gives every
+// transaction a server connection of its own, so the transaction is made read-only, one
+// snapshot and bounded by the limit itself (the limit is the request's: the settings may have
+// changed since the session began).
+std::wstring OdbcDatabase::TransactionSettings() const {
+    return L"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;SET LOCAL statement_timeout = " +
+           std::to_wstring(limit_.Limits().querySeconds * 1000ull) + L";";
 }
 
-// Runs text on statement, which a cancel from another thread can reach meanwhile.
+// Runs text on statement, which a cancel from another thread can reach meanwhile. The first
+// statement of a transaction of the server's goes with TransactionSettings in its round trip,
+// whose results are passed over: the statement's own comes first for the caller.
 void OdbcDatabase::Execute(SQLHSTMT statement, std::wstring& text) {
     if (!postgres_)
         SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.Limits().querySeconds)), 0);
+    const bool settings = postgres_ && std::exchange(transactionBegins_, false);
+    if (settings) text = TransactionSettings() + text;
     {
         CriticalSection::Guard guard(running_);
         statement_ = statement;
@@ -449,6 +450,8 @@ void OdbcDatabase::Execute(SQLHSTMT statement, std::wstring& text) {
         statement_ = SQL_NULL_HSTMT;
     }
     if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
+    for (int passed = 0; settings && passed < kTransactionSettings; ++passed)
+        if (!Succeeded(SQLMoreResults(statement))) Fail(SQL_HANDLE_STMT, statement);
 }
 
 std::string OdbcDatabase::Planned(const RequestPlan& plan, const std::string& statement) {
@@ -860,6 +863,7 @@ DWORD WINAPI OdbcDatabase::ReadPart(void* context) {
             }
         }
         part.limit_.Begin();
+        part.transactionBegins_ = true;
         part.ReadThroughCursor(w.read->text, w.sql, w.snapshot, *w.read);
     } catch (const Exception& e) {
         w.read->failure = e;
@@ -1003,7 +1007,6 @@ QueryResult OdbcDatabase::RunOnce(const RequestPlan& plan, const PacketMemory& m
     aheadFailure_.reset();
     if (!dbc_) Connect();
     BeginBurst();
-    ApplyTimeout();
     const std::string planned = Planned(plan, sql);
     QueryResult result;
     if (postgres_ && maxRows < 0 && !plan.IsDialogText() && ReadLarge(OneStatement(planned), sql, memory, result))

@@ -112,7 +112,8 @@ private:
     void Connect();
     void Disconnect();
     void SetUpPostgresSession();
-    void ApplyTimeout();
+    std::wstring TransactionSettings() const;
+    static constexpr int kTransactionSettings = 2;  // statements in TransactionSettings
     [[noreturn]] void Fail(SQLSMALLINT handleType, SQLHANDLE handle);
     Exception CannotConnect(const std::string& reason) const;
 
@@ -120,8 +121,7 @@ private:
     OdbcEnvironment env_;
     OdbcConnection dbc_;  // empty while not connected
     bool postgres_ = false;
-    unsigned sessionTimeoutSeconds_ = 0;  // PostgreSQL: the session's statement timeout
-    unsigned burstTimeoutSeconds_ = 0;    // and the one of the burst's transaction
+    bool transactionBegins_ = false;  // PostgreSQL: the next statement is its transaction's first
     std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
     std::set<std::string> valueByValue_;  // tables a column of which has a type row texts do not read
     RequestLimit limit_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,34 @@ TEST_F(PostgresPlans, RowsReadAsRecordTextsGiveThePacketOfTheValuesReadOneByOne)
     EXPECT_EQ(edges.rows[3][2], "x\"y\\z");
     EXPECT_EQ(edges.rows[1][1], "");
     EXPECT_EQ(edges.rows[2][1], "(null)");
+}
+
+// A pooler in transaction mode gives each transaction whichever server connection is free, and
+// one that resets every connection after each transaction (DISCARD ALL) keeps no session setting
+// of the server's: each transaction still reads one snapshot, may not write and ends at the
+// limit, and a large result is still read in parts, whole.
+TEST_F(PostgresPlans, BehindAPoolerThatKeepsNoSessionSettingEveryTransactionStillSetsItsOwn) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ASSERT_TRUE(ControlTestBed("pooler-start"));
+    std::string port = ReadTestBedFile("pooler-port");
+    port.erase(port.find_last_not_of("\r\n") + 1);
+    ASSERT_FALSE(port.empty());
+    const std::string connection = std::regex_replace(TestConnection(20000), std::regex("Port=[0-9]+"), "Port=" + port);
+    WriteSettings("[Server]\r\nQueryTimeout=7\r\nReadConnections=3\r\nConnection=" + connection + "\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    const std::string settings = "SELECT current_setting('transaction_isolation') AS I, "
+                                 "current_setting('transaction_read_only') AS R, current_setting('statement_timeout') AS T";
+    for (int burst = 0; burst < 3; ++burst) {
+        const Answer answer = Ask(server.Get(), settings + " -- burst " + std::to_string(burst));
+        ASSERT_EQ(answer.error, "");
+        EXPECT_EQ(answer.rows, (std::vector<std::vector<std::string>>{{"repeatable read", "on", "7s"}})) << burst;
+        ::Sleep(2 * 200);  // the burst ends: the next transaction may be on another server connection
+    }
+    RecordsCall parts = Open(server.Get(), L"DataSetProvider1", L"SELECT * FROM PRODUCT");
+    EXPECT_EQ(parts.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(parts.recsOut, 20000);
+    server.Reset();
+    EXPECT_TRUE(ControlTestBed("pooler-stop"));
 }
 
 long SessionsOfThisDatabase(IAppServer* server) {
