@@ -778,6 +778,26 @@ std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
     const SQLHSTMT raw = stmt.get();
     std::wstring text = WideFromUtf8(sql);
     Execute(raw, text);
+    return FirstColumnOf(raw);
+}
+
+// The plan's lines and, from the same round trip, whether the text's rows can be read as
+// record texts. The semicolon on a line of its own: the text may end in a -- comment.
+std::vector<std::string> OdbcDatabase::ExplainedWithColumns(const std::string& statement, std::string_view sql,
+                                                            bool& rowTexts) {
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    const SQLHSTMT raw = stmt.get();
+    std::wstring text = WideFromUtf8("EXPLAIN (VERBOSE) " + statement + "\n;" + PostgresRowText::ColumnsOf(statement));
+    Execute(raw, text);
+    std::vector<std::string> plan = FirstColumnOf(raw);
+    if (!Succeeded(SQLMoreResults(raw))) Fail(SQL_HANDLE_STMT, raw);
+    const Described described = Describe(raw, sql, [&] { Fail(SQL_HANDLE_STMT, raw); });
+    rowTexts = RowTextsReadable(raw, described);
+    return plan;
+}
+
+std::vector<std::string> OdbcDatabase::FirstColumnOf(SQLHSTMT raw) {
     std::vector<std::string> values;
     std::vector<SQLWCHAR> wide(256);
     std::string utf8;
@@ -873,10 +893,11 @@ DWORD WINAPI OdbcDatabase::ReadPart(void* context) {
 }
 
 bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory,
-                             QueryResult& result) {
+                             QueryResult& result, bool& rowTexts) {
+    rowTexts = false;
     std::optional<PostgresScan> scan;
     try {
-        scan = PostgresScanSplit::ScanOf(FirstColumn("EXPLAIN (VERBOSE) " + statement));
+        scan = PostgresScanSplit::ScanOf(ExplainedWithColumns(statement, sql, rowTexts));
     } catch (const Exception&) {
         // The text's own error comes from the text itself, in a transaction of its own.
         if (limit_.Stopped() != RequestLimit::Stop::None || !dbc_) throw;
@@ -1009,8 +1030,11 @@ QueryResult OdbcDatabase::RunOnce(const RequestPlan& plan, const PacketMemory& m
     BeginBurst();
     const std::string planned = Planned(plan, sql);
     QueryResult result;
-    if (postgres_ && maxRows < 0 && !plan.IsDialogText() && ReadLarge(OneStatement(planned), sql, memory, result))
-        return result;
+    if (postgres_ && maxRows < 0 && !plan.IsDialogText()) {
+        bool rowTexts = false;
+        if (ReadLarge(OneStatement(planned), sql, memory, result, rowTexts)) return result;
+        if (rowTexts && ReadRowTexts(OneStatement(planned), sql, memory, result)) return result;
+    }
     if (postgres_ && maxRows < 0 && plan.kind == RequestPlan::Kind::Members && !valueByValue_.count(plan.members.table)) {
         if (ReadRowTexts(OneStatement(planned), sql, memory, result)) return result;
         valueByValue_.insert(plan.members.table);

@@ -86,7 +86,9 @@ private:
     struct PartWork;
     static DWORD WINAPI ReadPart(void* work);  // a part of a large result, on a thread of its own
     // Reads a large text of one table's scan, or returns false (nothing read) when it is not one.
-    bool ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result);
+    // rowTexts: whether the text's rows can be read as record texts (PostgresRowText).
+    bool ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result,
+                   bool& rowTexts);
     // Reads text through a cursor of this connection's transaction (made first in snapshot, when
     // given) into read; column names as sql writes them.
     void ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot, CursorRead& read);
@@ -94,6 +96,8 @@ private:
     // false (nothing kept) when a column's type is not one read so.
     bool ReadRowTexts(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result);
     std::vector<std::string> FirstColumn(const std::string& sql);
+    std::vector<std::string> FirstColumnOf(SQLHSTMT statement);  // of the result statement is at
+    std::vector<std::string> ExplainedWithColumns(const std::string& statement, std::string_view sql, bool& rowTexts);
     void RunOwn(const std::string& sql);  // a statement of the server's own, no result
     // Begins the burst's transaction where none is open (under connection_).
     void BeginBurst();

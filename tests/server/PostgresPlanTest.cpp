@@ -126,20 +126,22 @@ TEST_F(PostgresPlans, ARepeatedTextOfOneBurstIsItsKeptResultAndACommitIsSeenByTh
     EXPECT_NE(after.rows[0][0], before.rows[0][0]);
 }
 
-// A group's members are read as their rows' record texts where every column's type allows it
-// (a table with a text column of no width row by row, one of declared widths in blocks), and
-// value by value otherwise: the same packet, byte for byte, as the text as written, which is
-// read value by value; the same error for an integer too large for its column.
+// A group's members and a free text are read as their rows' record texts where every column's
+// type allows it (a table with a text column of no width row by row, one of declared widths in
+// blocks), and value by value otherwise: the same packet, byte for byte, as the same rows asked
+// for with a count (a window of rows, read value by value); the same error for an integer too
+// large for its column.
 TEST_F(PostgresPlans, RowsReadAsRecordTextsGiveThePacketOfTheValuesReadOneByOne) {
     if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
     ASSERT_TRUE(ControlTestBed("edges"));
     ComPtr<IAppServer> server = NewServer();
-    for (const char* table : {"ROW_EDGES", "ROW_EDGES_BOUNDED", "ROW_EDGES_DATED"}) {
-        for (const char* key : {"a", "b"}) {
-            const std::string text = DialogTexts::WriteMemberText(table, "K", "1", key);
+    for (const std::string table : {"ROW_EDGES", "ROW_EDGES_BOUNDED", "ROW_EDGES_DATED"}) {
+        for (const std::string text : {DialogTexts::WriteMemberText(table, "K", "1", "a"),
+                                       DialogTexts::WriteMemberText(table, "K", "1", "b"),
+                                       "SELECT * FROM " + table + " WHERE K < 'b' ORDER BY K"}) {
             RecordsCall rows = Open(server.Get(), L"DataSetProvider1", Wide(text));
             const std::string error = FAILED(rows.hr) ? Utf8(LastErrorDescription(server.Get())) : "";
-            RecordsCall values = Open(server.Get(), L"DataSetProvider1", Wide(AsWritten(text)));
+            RecordsCall values = GetRecords(server.Get(), L"DataSetProvider1", 1000, kGetRecordsMetadata, Wide(AsWritten(text)));
             EXPECT_EQ(error, FAILED(values.hr) ? Utf8(LastErrorDescription(server.Get())) : "") << text;
             if (FAILED(rows.hr) || FAILED(values.hr)) continue;
             EXPECT_EQ(rows.recsOut, values.recsOut) << text;
