@@ -65,8 +65,12 @@ std::optional<std::string> MemberPlan(const MemberText& m, const PostgresPrefixI
     if (static_cast<long>(points->size()) < m.length) return head + m.field + " = " + m.keySql + tail;
     std::optional<std::string> successor = SuccessorSql(m.keySql, points->back());
     if (!successor) return std::nullopt;
-    return head + m.field + ops.atLeast + m.keySql + " AND " + m.field + ops.below + *successor + " AND SUBSTR(" +
-           m.field + ",1," + m.lengthText + ")=" + m.keySql + tail;
+    // The range alone: a text is in it exactly when it starts with the key (the key's last
+    // character raised bounds every text that does, and no other), so no filter of the
+    // original comparison, whose made-up selectivity, multiplied with the range's, had the
+    // planner expect a few rows where there were thousands (a bitmap scan and a sort spilled to
+    // disk, at 1,000,000 products, where a range scan in order pays).
+    return head + m.field + ops.atLeast + m.keySql + " AND " + m.field + ops.below + *successor + tail;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // by SUBSTR(F,1,n), which no plain index serves as written.
 //
 //   member  SELECT * FROM T WHERE SUBSTR(F,1,n)='key' ORDER BY F
-//           a key of n characters: F from 'key' to below 'key' with its last character raised,
-//           the original comparison kept as a filter; a shorter key: F = 'key'
+//           a key of n characters: F from 'key' to below 'key' with its last character raised
+//           (exactly the texts that start with the key); a shorter key: F = 'key'
 //
 // A group list comes back ordered by its first column whatever its ending (SQL leaves the order
 // of a text without ORDER BY open, and an ordered answer is a valid one): the clerk sees the
