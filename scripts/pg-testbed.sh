@@ -194,11 +194,14 @@ pg_testbed_proxy_start() {
     return 1
 }
 
-pg_testbed_proxy_connection() {
+# The connection string through what listens on the port in DIR/PORT_FILE (the proxy, the pooler).
+pg_testbed_connection_via() {
     local dir
     dir="$(pg_testbed_dir "$1")" || return 1
-    pg_testbed_connection "$dir" "${2:-}" | sed "s/;Port=[0-9]*;/;Port=$(cat "$dir/proxy-port");/"
+    pg_testbed_connection "$dir" "${3:-}" | sed "s/;Port=[0-9]*;/;Port=$(cat "$dir/$2");/"
 }
+
+pg_testbed_proxy_connection() { pg_testbed_connection_via "$1" proxy-port "${2:-}"; }
 
 pg_testbed_proxy_stall() {
     local dir
@@ -262,11 +265,7 @@ INI
     return 1
 }
 
-pg_testbed_pooler_connection() {
-    local dir
-    dir="$(pg_testbed_dir "$1")" || return 1
-    pg_testbed_connection "$dir" "${2:-}" | sed "s/;Port=[0-9]*;/;Port=$(cat "$dir/pooler-port");/"
-}
+pg_testbed_pooler_connection() { pg_testbed_connection_via "$1" pooler-port "${2:-}"; }
 
 pg_testbed_pooler_stop() {
     local dir pid

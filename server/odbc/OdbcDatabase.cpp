@@ -415,10 +415,7 @@ void OdbcDatabase::SetUpPostgresSession() {
     const unsigned seconds = limit_.Limits().querySeconds;
     std::wstring text = L"SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;"
                         L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull);
-    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
-    const SQLHSTMT raw = stmt.get();
-    Execute(raw, text);
+    Executed(std::move(text));
 }
 
 // The statements that begin each transaction of the server's, before its first query: a
@@ -453,6 +450,15 @@ void OdbcDatabase::Execute(SQLHSTMT statement, std::wstring& text) {
     for (int passed = 0; settings && passed < kTransactionSettings; ++passed)
         if (!Succeeded(SQLMoreResults(statement))) Fail(SQL_HANDLE_STMT, statement);
 }
+
+OdbcStatement OdbcDatabase::Executed(std::wstring text) {
+    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
+    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    Execute(stmt.get(), text);
+    return stmt;
+}
+
+OdbcStatement OdbcDatabase::Executed(const std::string& sql) { return Executed(WideFromUtf8(sql)); }
 
 std::string OdbcDatabase::Planned(const RequestPlan& plan, const std::string& statement) {
     if (!postgres_) return statement;
@@ -743,22 +749,13 @@ struct OdbcDatabase::CursorRead {
     bool cannotConnect = false;
 };
 
-void OdbcDatabase::RunOwn(const std::string& sql) {
-    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
-    const SQLHSTMT raw = stmt.get();
-    std::wstring text = WideFromUtf8(sql);
-    Execute(raw, text);
-}
+void OdbcDatabase::RunOwn(const std::string& sql) { Executed(sql); }
 
 bool OdbcDatabase::ReadRowTexts(const std::string& statement, std::string_view sql, const PacketMemory& memory,
                                 QueryResult& result) {
-    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
-    const SQLHSTMT raw = stmt.get();
     // The columns and the rows in one round trip: two results of one execution.
-    std::wstring text = WideFromUtf8(PostgresRowText::ColumnsOf(statement) + ";" + PostgresRowText::RowsOf(statement));
-    Execute(raw, text);
+    OdbcStatement stmt = Executed(PostgresRowText::ColumnsOf(statement) + ";" + PostgresRowText::RowsOf(statement));
+    const SQLHSTMT raw = stmt.get();
     const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
     Described described = Describe(raw, sql, fail);
     if (!RowTextsReadable(raw, described)) return false;
@@ -773,11 +770,8 @@ bool OdbcDatabase::ReadRowTexts(const std::string& statement, std::string_view s
 }
 
 std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
-    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    OdbcStatement stmt = Executed(sql);
     const SQLHSTMT raw = stmt.get();
-    std::wstring text = WideFromUtf8(sql);
-    Execute(raw, text);
     return FirstColumnOf(raw);
 }
 
@@ -785,11 +779,8 @@ std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
 // record texts. The semicolon on a line of its own: the text may end in a -- comment.
 std::vector<std::string> OdbcDatabase::ExplainedWithColumns(const std::string& statement, std::string_view sql,
                                                             bool& rowTexts) {
-    OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-    if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+    OdbcStatement stmt = Executed("EXPLAIN (VERBOSE) " + statement + "\n;" + PostgresRowText::ColumnsOf(statement));
     const SQLHSTMT raw = stmt.get();
-    std::wstring text = WideFromUtf8("EXPLAIN (VERBOSE) " + statement + "\n;" + PostgresRowText::ColumnsOf(statement));
-    Execute(raw, text);
     std::vector<std::string> plan = FirstColumnOf(raw);
     if (!Succeeded(SQLMoreResults(raw))) Fail(SQL_HANDLE_STMT, raw);
     const Described described = Describe(raw, sql, [&] { Fail(SQL_HANDLE_STMT, raw); });
@@ -826,11 +817,8 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
     std::optional<Described> described;
     bool rowTexts = false;
     {
-        OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-        if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+        OdbcStatement stmt = Executed(declare);
         const SQLHSTMT raw = stmt.get();
-        std::wstring wide = WideFromUtf8(declare);
-        Execute(raw, wide);
         const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
         // The statements before the description give no columns.
         for (SQLSMALLINT columns = 0; Succeeded(SQLNumResultCols(raw, &columns)) && columns == 0;) {
@@ -848,11 +836,8 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
     if (!rowTexts) read.writers.emplace_back(described->columns);
     const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
     for (;;) {
-        OdbcStatement stmt = AllocateOdbcHandle<SQL_HANDLE_STMT>(dbc_.get());
-        if (!stmt) Fail(SQL_HANDLE_DBC, dbc_.get());
+        OdbcStatement stmt = Executed(fetch);
         const SQLHSTMT raw = stmt.get();
-        std::wstring block = WideFromUtf8(fetch);
-        Execute(raw, block);
         const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
         const size_t rows = rowTexts ? FetchRowTexts(raw, *described, read.writers, read.rows, kCursorBlockRows, fail)
                                      : FetchInto(raw, *described, read.writers.back(), kCursorBlockRows, fail);

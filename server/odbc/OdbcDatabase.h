@@ -113,6 +113,9 @@ private:
     QueryResult RunOnce(const RequestPlan& plan, const PacketMemory& memory);
     void Stop(RequestLimit::Stop why);
     void Execute(SQLHSTMT statement, std::wstring& text);
+    // A statement of its own on this connection, executed (its result the caller's to read).
+    OdbcStatement Executed(std::wstring text);
+    OdbcStatement Executed(const std::string& sql);
     void Connect();
     void Disconnect();
     void SetUpPostgresSession();
