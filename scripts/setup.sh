@@ -20,7 +20,7 @@ PACKAGES=(wine wine32:i386 wine64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-m
           fonts-wqy-microhei imagemagick googletest tcl ninja-build cmake
           dpkg-dev file binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libsqlite3-dev zlib1g-dev
           clang libclang-rt-14-dev
-          postgresql-15 pgbouncer unixodbc:i386 odbc-postgresql:i386 libodbc2:amd64 odbc-postgresql:amd64 sqlite3 python3
+          postgresql-15 unixodbc:i386 odbc-postgresql:i386 libodbc2:amd64 odbc-postgresql:amd64 sqlite3 python3
           fp-compiler mono-mcs llvm-14)
 
 missing_packages() {
@@ -79,5 +79,16 @@ build_sqlite_amalgamation() {
 }
 
 install_packages
+# The test bed's connection pooler: its test is skipped where it cannot be installed (nothing
+# else needs it). The test bed runs a pooler of its own; the system-wide service the package
+# sets up is stopped and disabled where it started.
+if ! dpkg-query -W -f='${Status}\n' pgbouncer 2>/dev/null | grep -q "install ok installed"; then
+    if { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
+            --no-install-recommends pgbouncer; } >/tmp/vandrel-setup-pgbouncer.log 2>&1; then
+        $SUDO systemctl disable --now pgbouncer >/dev/null 2>&1 || true
+    else
+        echo "setup: PgBouncer could not be installed (see /tmp/vandrel-setup-pgbouncer.log): its test is skipped"
+    fi
+fi
 build_sqlite_amalgamation
 echo "setup: ready"

@@ -164,6 +164,8 @@ TEST_F(PostgresPlans, RowsReadAsRecordTextsGiveThePacketOfTheValuesReadOneByOne)
 // limit, and a large result is still read in parts, whole.
 TEST_F(PostgresPlans, BehindAPoolerThatKeepsNoSessionSettingEveryTransactionStillSetsItsOwn) {
     if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    if (::GetFileAttributesW(L"Z:\\usr\\sbin\\pgbouncer") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "PgBouncer is not installed (scripts/setup.sh installs it where it can)";
     ASSERT_TRUE(ControlTestBed("pooler-start"));
     std::string port = ReadTestBedFile("pooler-port");
     port.erase(port.find_last_not_of("\r\n") + 1);
