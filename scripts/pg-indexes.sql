@@ -5,6 +5,8 @@
 -- An expression index per prefix length in use answers both, with the rows in PROD_ID order.
 CREATE INDEX product_id_prefix1 ON product (substr(prod_id, 1, 1), prod_id);
 CREATE INDEX product_id_prefix2 ON product (substr(prod_id, 1, 2), prod_id);
+-- The name's first character, the group list of a field change to the name.
+CREATE INDEX product_name_prefix1 ON product (substr(prod_name, 1, 1), prod_name);
 -- Conditions the condition page builds with Like 'text%' use an index only with the pattern
 -- operator class (or in a database whose collation is C).
 CREATE INDEX product_id_pattern ON product (prod_id text_pattern_ops);
