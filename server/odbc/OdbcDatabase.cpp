@@ -515,7 +515,11 @@ std::optional<std::vector<std::string>> OdbcDatabase::FirstRow(const std::string
     try {
         Execute(raw, text);
     } catch (const Exception&) {
-        return std::nullopt;  // no plan then: the text runs as written
+        // No plan then: the text runs as written, in a transaction of its own where the failure
+        // ended this one (it begins with the transaction's settings again).
+        if (limit_.Stopped() != RequestLimit::Stop::None) throw;
+        if (dbc_) BeginBurst();
+        return std::nullopt;
     }
     SQLSMALLINT count = 0;
     if (!Succeeded(SQLNumResultCols(raw, &count)) || count <= 0 || !Succeeded(SQLFetch(raw))) return std::nullopt;
