@@ -474,6 +474,10 @@ PostgresPrefixIndex OdbcDatabase::PrefixIndexOf(const std::string& table, const 
     const auto key = std::make_pair(table, field);
     auto found = prefixIndexes_.find(key);
     if (found != prefixIndexes_.end()) return found->second;
+    return prefixIndexes_[key] = PrefixIndexFrom(FirstRow(PrefixIndexSql(table, field)));
+}
+
+std::string OdbcDatabase::PrefixIndexSql(const std::string& table, const std::string& field) {
     static const char kIsC[] = " IN ('C', 'POSIX')";
     const std::string collationIsC =
         "(SELECT CASE WHEN k.collname = 'default' THEN (SELECT datcollate FROM pg_database WHERE datname = "
@@ -488,22 +492,23 @@ PostgresPrefixIndex OdbcDatabase::PrefixIndexOf(const std::string& table, const 
                "ic.relam JOIN pg_opclass oc ON oc.oid = i.indclass[0] WHERE i.indrelid = c.oid AND i.indkey[0] = a.attnum "
                "AND i.indpred IS NULL AND am.amname = 'btree' AND " + condition + ")";
     };
-    const std::string sql =
-        "SELECT (a.atttypid IN ('text'::regtype, 'varchar'::regtype))::int, "
-        "coalesce((SELECT collisdeterministic FROM pg_collation WHERE oid = a.attcollation), true)::int, " +
-        btreeIndex("oc.opcname IN ('text_pattern_ops', 'varchar_pattern_ops')") + "::int, " +
-        btreeIndex("oc.opcname IN ('text_ops', 'varchar_ops') AND " + isC("i.indcollation[0]")) + "::int, " +
-        "coalesce(" + isC("a.attcollation") + ", false)::int "
-        "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND NOT a.attisdropped AND a.attnum > 0 "
-        "WHERE c.oid = to_regclass(" + StringLiteral(table) + ") AND a.attname = lower(" + StringLiteral(field) + ")";
+    return "SELECT (a.atttypid IN ('text'::regtype, 'varchar'::regtype))::int, "
+           "coalesce((SELECT collisdeterministic FROM pg_collation WHERE oid = a.attcollation), true)::int, " +
+           btreeIndex("oc.opcname IN ('text_pattern_ops', 'varchar_pattern_ops')") + "::int, " +
+           btreeIndex("oc.opcname IN ('text_ops', 'varchar_ops') AND " + isC("i.indcollation[0]")) + "::int, " +
+           "coalesce(" + isC("a.attcollation") + ", false)::int "
+           "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND NOT a.attisdropped AND a.attnum > 0 "
+           "WHERE c.oid = to_regclass(" + StringLiteral(table) + ") AND a.attname = lower(" + StringLiteral(field) + ")";
+}
+
+PostgresPrefixIndex OdbcDatabase::PrefixIndexFrom(const std::optional<std::vector<std::string>>& row) {
     PostgresPrefixIndex index;
-    if (std::optional<std::vector<std::string>> row = FirstRow(sql); row && row->size() == 5) {
+    if (row && row->size() == 5) {
         const auto yes = [&](size_t i) { return (*row)[i] == "1"; };
         const bool usable = yes(0) && yes(1);  // text or varchar, deterministic collation
         if (usable && yes(3) && yes(4)) index.kind = PostgresPrefixIndex::Kind::CollationC;
         else if (usable && yes(2)) index.kind = PostgresPrefixIndex::Kind::PatternOperators;
     }
-    prefixIndexes_[key] = index;
     return index;
 }
 
@@ -521,6 +526,10 @@ std::optional<std::vector<std::string>> OdbcDatabase::FirstRow(const std::string
         if (dbc_) BeginBurst();
         return std::nullopt;
     }
+    return FirstRowOf(raw);
+}
+
+std::optional<std::vector<std::string>> OdbcDatabase::FirstRowOf(SQLHSTMT raw) {
     SQLSMALLINT count = 0;
     if (!Succeeded(SQLNumResultCols(raw, &count)) || count <= 0 || !Succeeded(SQLFetch(raw))) return std::nullopt;
     std::vector<std::string> row;
@@ -1036,8 +1045,17 @@ QueryResult OdbcDatabase::RunOnce(const RequestPlan& plan, const PacketMemory& m
     const SQLHSTMT raw = stmt.get();
     if (maxRows > 0) SQLSetStmtAttrW(raw, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows), 0);
     std::wstring text = StatementText(planned);
+    // A group list of a field not looked up yet brings the look-up its members' plan needs (the
+    // dialog's next request) in its own round trip, ahead of it.
+    const auto field = std::make_pair(plan.group.table, plan.group.field);
+    const bool lookUp = postgres_ && plan.kind == RequestPlan::Kind::GroupList && !prefixIndexes_.count(field);
+    if (lookUp) text = WideFromUtf8(PrefixIndexSql(field.first, field.second) + ";\n") + text;
     Execute(raw, text);
     const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
+    if (lookUp) {
+        prefixIndexes_[field] = PrefixIndexFrom(FirstRowOf(raw));
+        if (!Succeeded(SQLMoreResults(raw))) fail();
+    }
     Described described = Describe(raw, sql, fail);
     PacketWriter writer(described.columns);
     const size_t limit = maxRows < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(maxRows);

@@ -108,8 +108,11 @@ private:
     // plan's statement as written (FIRST/SKIP in the standard's words).
     std::string Planned(const RequestPlan& plan, const std::string& statement);
     PostgresPrefixIndex PrefixIndexOf(const std::string& table, const std::string& field);
+    static std::string PrefixIndexSql(const std::string& table, const std::string& field);
+    static PostgresPrefixIndex PrefixIndexFrom(const std::optional<std::vector<std::string>>& row);
     // The first row of one of the server's own queries, each value as text (null: empty).
     std::optional<std::vector<std::string>> FirstRow(const std::string& sql);
+    std::optional<std::vector<std::string>> FirstRowOf(SQLHSTMT statement);  // of the result statement is at
     QueryResult RunOnce(const RequestPlan& plan, const PacketMemory& memory);
     void Stop(RequestLimit::Stop why);
     void Execute(SQLHSTMT statement, std::wstring& text);
