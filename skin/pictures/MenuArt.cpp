@@ -47,6 +47,19 @@ void AddHintWindow(SkinBuild& build) {
         .Color("Color", kWhite);
 }
 
+// A menu item's glyph in its normal (normal colour), hot and disabled states, each on the item's
+// backdrop of that state; transparent where the glyph leaves it.
+template <typename Paint>
+void AddGlyphStates(ElementWriter& e, Atlas& atlas, const char* name, int w, int h, SkinColor normal, Paint paint) {
+    const std::pair<SkinState, SkinColor> colors[] = {
+        {SkinState::Normal, normal}, {SkinState::Hot, kAccentDeep}, {SkinState::Disabled, kTextDisabled}};
+    for (auto [state, color] : colors) {
+        const SkinColor backdrop = state == SkinState::Hot ? kAccentLight : kWhite;
+        e.State(name, state, atlas.Place(w, h, [=](Canvas& c, const SkinRect& r) { paint(c, r, color, backdrop); }));
+    }
+    e.Transparent(name);
+}
+
 void AddMenuItem(SkinBuild& build) {
     Atlas& atlas = build.Picture(kMenuItemsPicture);
     ElementWriter e = build.AddObject("menuitem");
@@ -56,24 +69,12 @@ void AddMenuItem(SkinBuild& build) {
     }
     e.Margins("Item", SkinMargins{5, 4, 5, 4});
     atlas.NewRow();
-    const std::pair<SkinState, SkinColor> checkColors[] = {
-        {SkinState::Normal, kAccent}, {SkinState::Hot, kAccentDeep}, {SkinState::Disabled, kTextDisabled}};
-    for (auto [state, color] : checkColors) {
-        const SkinColor backdrop = state == SkinState::Hot ? kAccentLight : kWhite;
-        e.State("Check", state, atlas.Place(16, 16, [=](Canvas& c, const SkinRect& r) {
-            Glyphs::CheckMark(c, r, 10, 1.6, color, backdrop);
-        }));
-    }
-    e.Transparent("Check");
-    const std::pair<SkinState, SkinColor> arrowColors[] = {
-        {SkinState::Normal, kGlyph}, {SkinState::Hot, kAccentDeep}, {SkinState::Disabled, kTextDisabled}};
-    for (auto [state, color] : arrowColors) {
-        const SkinColor backdrop = state == SkinState::Hot ? kAccentLight : kWhite;
-        e.State("Arrow", state, atlas.Place(8, 10, [=](Canvas& c, const SkinRect& r) {
-            Glyphs::TriangleRight(c, r, 7, color, backdrop);
-        }));
-    }
-    e.Transparent("Arrow");
+    AddGlyphStates(e, atlas, "Check", 16, 16, kAccent, [](Canvas& c, const SkinRect& r, SkinColor color, SkinColor backdrop) {
+        Glyphs::CheckMark(c, r, 10, 1.6, color, backdrop);
+    });
+    AddGlyphStates(e, atlas, "Arrow", 8, 10, kGlyph, [](Canvas& c, const SkinRect& r, SkinColor color, SkinColor backdrop) {
+        Glyphs::TriangleRight(c, r, 7, color, backdrop);
+    });
     atlas.NewRow();
     e.State("Separator", SkinState::Normal, atlas.Place(40, 7, [](Canvas& c, const SkinRect& r) {
         c.Fill(r, kWhite);
