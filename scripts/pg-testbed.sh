@@ -148,6 +148,7 @@ pg_testbed_load() {
     # Vacuumed as autovacuum leaves a loaded table within a minute or so: the visibility map set,
     # so the dialog's group lists are index-only scans from the first run on.
     pg_testbed_psql "$dir" -d "${name}_loading" -f "$PG_TESTBED_ROOT/scripts/pg-indexes.sql" \
+        -f "$PG_TESTBED_ROOT/scripts/pg-catalogue-version.sql" \
         -c "GRANT SELECT ON PRODUCT TO till" -c "VACUUM (ANALYZE) PRODUCT" || return 1
     pg_testbed_psql "$dir" -d postgres -c "ALTER DATABASE ${name}_loading RENAME TO $name"
 }
@@ -294,6 +295,31 @@ pg_testbed_view() {
         -c "GRANT SELECT ON product_view TO till"
 }
 
+# products_shared: 25 products with the catalogue's version, for a test to change (shared-*).
+# "shared" makes it, or puts it back as made: the version readable, its trigger enabled.
+pg_testbed_shared() {
+    local dir="$1"
+    pg_testbed_load "$dir" products_shared 25 || return 1
+    pg_testbed_psql "$dir" -d products_shared -f "$PG_TESTBED_ROOT/scripts/pg-catalogue-version.sql" \
+        -c "ALTER TABLE product DROP COLUMN IF EXISTS shared_note"
+}
+
+# A change of the shared catalogue: a row changed (marked by the trigger), a row changed with the
+# trigger disabled (left so), a column added, the version's table made unreadable to the till.
+pg_testbed_shared_change() {
+    local sql
+    case "$2" in
+        row) sql="UPDATE product SET prod_name = prod_name || '+' WHERE prod_id = (SELECT min(prod_id) FROM product)" ;;
+        unmarked) sql="ALTER TABLE product DISABLE TRIGGER vandrel_catalogue_changed;
+                      UPDATE product SET prod_name = prod_name || '-' WHERE prod_id = (SELECT min(prod_id) FROM product)" ;;
+        column) sql="ALTER TABLE product ADD COLUMN shared_note text DEFAULT 'note'" ;;
+        unreadable) sql="REVOKE SELECT ON vandrel_catalogue_version FROM PUBLIC;
+                        UPDATE product SET prod_name = prod_name || '*' WHERE prod_id = (SELECT min(prod_id) FROM product)" ;;
+        *) return 1 ;;
+    esac
+    pg_testbed_psql "$1" -d products_shared -c "$sql"
+}
+
 pg_testbed_edges() {
     pg_testbed_psql "$1" -d products_3000 -v ON_ERROR_STOP=1 <<'SQL'
 DROP TABLE IF EXISTS row_edges, row_edges_bounded, row_edges_dated;
@@ -322,8 +348,8 @@ SQL
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|shared|shared-CHANGE DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|shared|shared-CHANGE DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
@@ -338,6 +364,9 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         toggle) pg_testbed_toggle "$dir" >/dev/null 2>&1 || status=$? ;;
         view) pg_testbed_view "$dir" >/dev/null 2>&1 || status=$? ;;
         edges) pg_testbed_edges "$dir" >/dev/null 2>&1 || status=$? ;;
+        shared) pg_testbed_shared "$dir" >/dev/null 2>&1 || status=$? ;;
+        shared-row|shared-unmarked|shared-column|shared-unreadable)
+            pg_testbed_shared_change "$dir" "${command#shared-}" >/dev/null 2>&1 || status=$? ;;
         *) echo "pg-testbed: unknown command $command" >&2; status=2 ;;
     esac
     if [ -n "$done_file" ]; then echo "$status" >"$done_file.tmp" && mv "$done_file.tmp" "$done_file"; fi

@@ -18,6 +18,7 @@
 #include "platform/WorkerPool.h"
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
+#include "server/odbc/PostgresCatalogueVersion.h"
 #include "server/odbc/PostgresPlanner.h"
 #include "server/odbc/PostgresRowText.h"
 #include "server/odbc/PostgresScanSplit.h"
@@ -310,6 +311,7 @@ OdbcDatabase::~OdbcDatabase() {
 void OdbcDatabase::Disconnect() {
     burstOpen_ = false;
     transactionBegins_ = false;
+    catalogueVersion_.reset();
     dbc_.reset();
 }
 
@@ -327,6 +329,8 @@ void OdbcDatabase::BeginBurst() {
     ++snapshot_;
     burstOpen_ = true;
     transactionBegins_ = true;
+    versionDue_ = catalogueVersioned_;
+    catalogueVersion_.reset();
     HANDLE timer = nullptr;
     if (!idleTimer_ && ::CreateTimerQueueTimer(&timer, nullptr, OnIdleTick, this, kBurstIdleMs / 2, kBurstIdleMs / 2,
                                                WT_EXECUTEDEFAULT))
@@ -336,6 +340,7 @@ void OdbcDatabase::BeginBurst() {
 void OdbcDatabase::EndBurst() {
     if (burstOpen_ && dbc_) SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
     burstOpen_ = false;
+    catalogueVersion_.reset();
 }
 
 // A snapshot is never held through the clerk's think time (it would keep the database from
@@ -410,12 +415,18 @@ void OdbcDatabase::Connect() {
 // transaction REPEATABLE READ READ ONLY, and the request's limit as the statement timeout (set
 // so rather than through SQL_ATTR_QUERY_TIMEOUT, for which psqlODBC sends a SET of its own
 // whenever a statement's timeout differs from the last one's, its catalogue look-ups'
-// included). Each transaction of the server's sets them for itself as well (see Execute).
+// included). Each transaction of the server's sets them for itself as well (see Execute). The
+// same round trip asks whether the catalogue's version may be read.
 void OdbcDatabase::SetUpPostgresSession() {
     const unsigned seconds = limit_.Limits().querySeconds;
     std::wstring text = L"SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY;"
-                        L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull);
-    Executed(std::move(text));
+                        L"SET statement_timeout = " + std::to_wstring(seconds * 1000ull) + L";" +
+                        WideFromUtf8(PostgresCatalogueVersion::InstalledSql());
+    OdbcStatement stmt = Executed(std::move(text));
+    for (int passed = 0; passed < 2; ++passed)
+        if (!Succeeded(SQLMoreResults(stmt.get()))) Fail(SQL_HANDLE_STMT, stmt.get());
+    const std::optional<std::vector<std::string>> row = FirstRowOf(stmt.get());
+    catalogueVersioned_ = row && row->size() == 1 && (*row)[0] == "1";
 }
 
 // The statements that begin each transaction of the server's, before its first query: a
@@ -430,12 +441,15 @@ std::wstring OdbcDatabase::TransactionSettings() const {
 
 // Runs text on statement, which a cancel from another thread can reach meanwhile. The first
 // statement of a transaction of the server's goes with TransactionSettings in its round trip,
-// whose results are passed over: the statement's own comes first for the caller.
+// and the burst's first with the catalogue's version, whose results are passed over: the
+// statement's own comes first for the caller.
 void OdbcDatabase::Execute(SQLHSTMT statement, std::wstring& text) {
     if (!postgres_)
         SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit_.Limits().querySeconds)), 0);
     const bool settings = postgres_ && std::exchange(transactionBegins_, false);
+    const bool version = settings && std::exchange(versionDue_, false);
+    if (version) text = WideFromUtf8(PostgresCatalogueVersion::VersionSql() + ";") + text;
     if (settings) text = TransactionSettings() + text;
     {
         CriticalSection::Guard guard(running_);
@@ -446,9 +460,58 @@ void OdbcDatabase::Execute(SQLHSTMT statement, std::wstring& text) {
         CriticalSection::Guard guard(running_);
         statement_ = SQL_NULL_HSTMT;
     }
+    versionReadFailed_ = version && !Succeeded(rc) && rc != SQL_NO_DATA;
     if (!Succeeded(rc) && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, statement);
     for (int passed = 0; settings && passed < kTransactionSettings; ++passed)
         if (!Succeeded(SQLMoreResults(statement))) Fail(SQL_HANDLE_STMT, statement);
+    if (!version) return;
+    ReadCatalogueVersion(statement);
+    if (!Succeeded(SQLMoreResults(statement))) Fail(SQL_HANDLE_STMT, statement);
+}
+
+void OdbcDatabase::ReadCatalogueVersion(SQLHSTMT statement) {
+    const std::optional<std::vector<std::string>> row = FirstRowOf(statement);
+    catalogueVersion_ = row && row->size() == 1 ? (*row)[0] : std::string();
+}
+
+std::string OdbcDatabase::BurstCatalogueVersion() const {
+    return burstOpen_ && catalogueVersion_ ? *catalogueVersion_ : std::string();
+}
+
+std::string OdbcDatabase::CatalogueVersion(const RequestPlan& plan, bool readNow) {
+    if (!PostgresCatalogueVersion::ReadsTheCatalogueAlone(plan)) return {};
+    if (!readNow) {
+        CriticalSection::TryGuard hold(connection_);
+        return hold.Held() ? BurstCatalogueVersion() : std::string();
+    }
+    CriticalSection::Guard hold(connection_);
+    if (!dbc_ || !postgres_ || !catalogueVersioned_) return {};  // a connection to make is Run's
+    if (burstOpen_ && catalogueVersion_) return *catalogueVersion_;
+    // Read now, in the burst's snapshot (begun by this statement where none is open): the
+    // request's own text may not need to run at all.
+    limit_.Begin();
+    BeginBurst();
+    versionDue_ = false;
+    try {
+        OdbcStatement stmt = Executed(PostgresCatalogueVersion::VersionSql());
+        ReadCatalogueVersion(stmt.get());
+    } catch (const Exception&) {
+        if (limit_.Stopped() != RequestLimit::Stop::None) throw;
+        if (dbc_) StillVersioned();
+        return {};
+    }
+    lastUse_ = ::GetTickCount();
+    return BurstCatalogueVersion();
+}
+
+bool OdbcDatabase::StillVersioned() {
+    CriticalSection::Guard hold(connection_);
+    if (!dbc_) return false;
+    BeginBurst();
+    versionDue_ = false;
+    const std::optional<std::vector<std::string>> row = FirstRow(PostgresCatalogueVersion::InstalledSql());
+    catalogueVersioned_ = row && row->size() == 1 && (*row)[0] == "1";
+    return catalogueVersioned_;
 }
 
 OdbcStatement OdbcDatabase::Executed(std::wstring text) {
@@ -996,13 +1059,19 @@ bool OdbcDatabase::Park() {
 }
 
 QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memory) {
-    if (!std::exchange(reused_, false)) return RunOnce(plan, memory);
+    const bool reused = std::exchange(reused_, false);
     try {
         return RunOnce(plan, memory);
     } catch (const Exception&) {
+        if (limit_.Stopped() != RequestLimit::Stop::None) throw;
         // Ended by the database while it waited (Fail has let the connection go): once more, on
-        // a new one. Any other failure is the request's own.
-        if (dbc_ || limit_.Stopped() != RequestLimit::Stop::None) throw;
+        // a new one.
+        const bool ended = reused && !dbc_;
+        // The failed round trip read the catalogue's version too: where the session can no
+        // longer read it (its table dropped, the right taken), once more without it. Any other
+        // failure is the request's own.
+        const bool versionGone = versionReadFailed_ && dbc_ && !StillVersioned();
+        if (!ended && !versionGone) throw;
     }
     return RunOnce(plan, memory);
 }
@@ -1010,13 +1079,20 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
 QueryResult OdbcDatabase::RunOnce(const RequestPlan& plan, const PacketMemory& memory) {
     limit_.Begin();
     const std::string sql = plan.Statement(kAllRows);
-    const long maxRows = plan.count;
     StatementText(sql);  // refused before anything is sent
     CriticalSection::Guard hold(connection_);
     struct Used {
         DWORD& at;
         ~Used() { at = ::GetTickCount(); }
     } used{lastUse_};
+    QueryResult result = RunConnected(plan, sql, memory);
+    // Read in the burst's snapshot, as its version was: under the same hold.
+    if (PostgresCatalogueVersion::ReadsTheCatalogueAlone(plan)) result.catalogueVersion = BurstCatalogueVersion();
+    return result;
+}
+
+QueryResult OdbcDatabase::RunConnected(const RequestPlan& plan, const std::string& sql, const PacketMemory& memory) {
+    const long maxRows = plan.count;
     if (!dbc_ && aheadFailure_) {
         // The connection failed as the object was made, a moment ago: not tried twice in a row.
         const Exception failure = *aheadFailure_;

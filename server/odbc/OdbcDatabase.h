@@ -77,6 +77,9 @@ public:
     // Each statement runs under the request's QueryTimeout, which the database enforces
     // (SQL_ATTR_QUERY_TIMEOUT); Cancel and Expire cancel the running statement (SQLCancel).
     void SetLimits(const RequestLimits& limits) override;
+    // PostgreSQL with scripts/pg-catalogue-version.sql run: the version PostgresCatalogueVersion
+    // reads, in the burst's snapshot. The burst's first statement reads it in its round trip.
+    std::string CatalogueVersion(const RequestPlan& plan, bool readNow) override;
     void ConnectAhead() override;
     void Cancel() override;
     void Expire() override;
@@ -114,6 +117,14 @@ private:
     std::optional<std::vector<std::string>> FirstRow(const std::string& sql);
     std::optional<std::vector<std::string>> FirstRowOf(SQLHSTMT statement);  // of the result statement is at
     QueryResult RunOnce(const RequestPlan& plan, const PacketMemory& memory);
+    QueryResult RunConnected(const RequestPlan& plan, const std::string& sql, const PacketMemory& memory);  // under connection_
+    // The catalogue's version this burst has read, or empty (under connection_).
+    std::string BurstCatalogueVersion() const;
+    // The version read at the result statement is at (no row, or a null: none).
+    void ReadCatalogueVersion(SQLHSTMT statement);
+    // Whether the session may still read the catalogue's version (after a failure that read it);
+    // asks the database again and asks for no version from here on if not.
+    bool StillVersioned();
     void Stop(RequestLimit::Stop why);
     void Execute(SQLHSTMT statement, std::wstring& text);
     // A statement of its own on this connection, executed (its result the caller's to read).
@@ -132,6 +143,10 @@ private:
     OdbcConnection dbc_;  // empty while not connected
     bool postgres_ = false;
     bool transactionBegins_ = false;  // PostgreSQL: the next statement is its transaction's first
+    bool catalogueVersioned_ = false;  // the session may read the catalogue's version (looked up at connect)
+    bool versionDue_ = false;          // the burst's first statement reads the catalogue's version too
+    bool versionReadFailed_ = false;   // the last statement executed read it too, and failed
+    std::optional<std::string> catalogueVersion_;  // read in this burst (empty: the database gave none)
     std::map<std::pair<std::string, std::string>, PostgresPrefixIndex> prefixIndexes_;  // of this connection
     std::set<std::string> valueByValue_;  // tables a column of which has a type row texts do not read
     RequestLimit limit_;

@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/CriticalSection.h"
 #include "platform/FreshMemory.h"
+#include "server/odbc/ConnectionText.h"
 #include "server/request/ResultCache.h"
 
 namespace {
@@ -51,12 +52,22 @@ std::string ConnectionSource() {
     return "connection " + std::to_string(::InterlockedIncrement(&serial));
 }
 
+// The text's result and the one read beside it, in one view.
+void KeepBoth(ResultCache& cache, const KeptResults::View& view, const std::string& text, long count,
+              const ByteArray& packet, const QueryResult& result) {
+    cache.Keep(*view.source, view.version, text, count, packet.Data(), packet.Size(), result.rows);
+    if (const std::optional<FollowingResult>& next = result.following)
+        cache.Keep(*view.source, view.version, next->text, next->count, next->packet.data(), next->packet.size(),
+                   next->rows);
+}
+
 }  // namespace
 
-KeptResults::KeptResults(const std::wstring& databasePath)
+KeptResults::KeptResults(const std::wstring& databasePath, const std::string& connection)
     : databasePath_(databasePath),
       fileSource_("file " + Utf8FromWide(FullPath(databasePath))),
-      ownSource_(ConnectionSource()) {}
+      ownSource_(ConnectionSource()),
+      catalogueSource_("catalogue " + MaskPasswords(connection)) {}
 
 KeptResults::~KeptResults() {
     WithCache([&](ResultCache& cache) { cache.Forget(ownSource_); });
@@ -71,6 +82,10 @@ KeptResults::View KeptResults::Of(QueryBackend& db) const {
     return {&ownSource_, std::to_string(db.ContentVersion())};
 }
 
+bool KeptResults::CatalogueHolds(const std::string& text, long count) const {
+    return WithCache([&](ResultCache& cache) { return cache.Holds(catalogueSource_, text, count); });
+}
+
 bool KeptResults::Answer(const View& view, const std::string& text, long count, ByteArray& packet, long& rows) {
     return WithCache([&](ResultCache& cache) {
         const ResultCache::Bytes* kept = cache.Find(*view.source, view.version, text, count, rows);
@@ -83,12 +98,13 @@ void KeptResults::Keep(const View& view, QueryBackend& db, const std::string& te
                        const QueryResult& result) const {
     const View after = Of(db);
     if (after.source != view.source || after.version != view.version) return;
-    WithCache([&](ResultCache& cache) {
-        cache.Keep(*view.source, view.version, text, count, packet.Data(), packet.Size(), result.rows);
-        if (const std::optional<FollowingResult>& next = result.following)
-            cache.Keep(*view.source, view.version, next->text, next->count, next->packet.data(), next->packet.size(),
-                       next->rows);
-    });
+    WithCache([&](ResultCache& cache) { KeepBoth(cache, view, text, count, packet, result); });
+}
+
+void KeptResults::KeepInCatalogue(const std::string& text, long count, const ByteArray& packet,
+                                  const QueryResult& result) const {
+    const View view = CatalogueView(result.catalogueVersion);
+    WithCache([&](ResultCache& cache) { KeepBoth(cache, view, text, count, packet, result); });
 }
 
 void KeptResults::Clear() {

@@ -27,6 +27,10 @@ struct QueryResult {
     std::vector<uint8_t> packet;  // filled by the Run that returns bytes
     long rows = 0;
     std::optional<FollowingResult> following;
+    // The catalogue's version the rows were read at, when the plan reads the catalogue table
+    // alone and the database marks its every change (see QueryBackend::CatalogueVersion); empty
+    // otherwise.
+    std::string catalogueVersion;
 };
 
 // Gives the memory the packet is written into: size bytes, valid until Run returns.
@@ -54,6 +58,15 @@ public:
     // or this connection's own statements changed what its texts return. Results with the same
     // shared version may be shared between connections.
     virtual std::string SharedVersion() { return {}; }
+
+    // The version of the catalogue table as every connection to the database sees it in this
+    // request's snapshot, when plan reads that table alone (one of the dialog's texts) and the
+    // database marks every change of it: results read at one version answer the same text at
+    // that version, in any burst and for any server object with the same settings. Empty when
+    // the plan reads anything else or the database gives no version. readNow: where the burst
+    // has not read the version yet, read it now (a round trip, which begins the burst);
+    // otherwise only a version already read, and only when that needs no wait.
+    virtual std::string CatalogueVersion(const RequestPlan& /*plan*/, bool /*readNow*/) { return {}; }
 
     // Makes the connection before the first request asks for it, on a thread of the pool while
     // the client goes on (a dialog loading its form). What fails here the first request reports.

@@ -14,6 +14,7 @@
 #include "platform/CriticalSection.h"
 #include "server/request/KeptResults.h"
 #include "server/request/QueryBackend.h"
+#include "server/request/RequestPlan.h"
 #include "server/com/ServerSettings.h"
 
 class RequestPipeline {
@@ -41,6 +42,10 @@ public:
 
 private:
     QueryBackend& Database();
+    // A kept result of a dialog's text on the catalogue table at the catalogue's version now
+    // (readNow: see QueryBackend::CatalogueVersion); count as the client asked.
+    bool AnswerFromCatalogue(QueryBackend& db, const RequestPlan& plan, long count, bool readNow, ByteArray& packet,
+                             long& rows);
 
     const std::wstring databasePath_;
     const std::wstring connection_;

@@ -26,6 +26,13 @@ const ResultCache::Bytes* ResultCache::Find(const std::string& source, const std
     return nullptr;
 }
 
+bool ResultCache::Holds(const std::string& source, std::string_view text, long count) const {
+    const std::string key = KeyOf(text);
+    for (const Entry& entry : entries_)
+        if (entry.source == source && entry.key == key && entry.count == count) return true;
+    return false;
+}
+
 void ResultCache::Keep(const std::string& source, const std::string& version, std::string_view text, long count,
                        const uint8_t* packet, size_t size, long rows) {
     // Memory of a result that goes anyway serves the new one: memory touched for the first time

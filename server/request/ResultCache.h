@@ -55,6 +55,9 @@ public:
     const Bytes* Find(const std::string& source, const std::string& version, std::string_view text,
                                      long count, long& rows);
 
+    // Whether a packet for text and count from source is kept, at any version (nothing moves).
+    bool Holds(const std::string& source, std::string_view text, long count) const;
+
     // Keeps a copy of the packet (nothing when it is too large), dropping the source's results
     // of other versions and, while the budget is exceeded, those used longest ago.
     void Keep(const std::string& source, const std::string& version, std::string_view text, long count,

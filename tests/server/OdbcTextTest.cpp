@@ -1,9 +1,10 @@
 // The text handling the ODBC backend needs: where a statement ends, the names a select list
-// writes, and connection strings without their password.
+// writes, connection strings without their password, and which texts read the catalogue alone.
 #include <gtest/gtest.h>
 
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
+#include "server/odbc/PostgresCatalogueVersion.h"
 #include "server/odbc/PostgresScanSplit.h"
 #include "server/sql/SqlTokens.h"
 
@@ -157,4 +158,28 @@ TEST(OdbcText, TheTableATextReadsIsTheNameAfterItsFirstFromAsWritten) {
         ASSERT_EQ(table.has_value(), c.table != nullptr) << c.text;
         if (table) EXPECT_EQ(*table, c.table) << c.text;
     }
+}
+
+// Only a text that reads the catalogue table and nothing else may be answered at the catalogue's
+// version: the dialog's group lists, members and probe of it, not those of another table, a
+// probe that joins or filters, or any other text.
+TEST(OdbcText, OnlyTheDialogsTextsOfTheCatalogueTableReadItAlone) {
+    const struct {
+        const char* text;
+        bool alone;
+    } cases[] = {
+        {"SELECT First 10 Skip 0 * FROM PRODUCT", true},
+        {"select first 10 skip 0 * from product", true},
+        {"SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_ID,1,1) Order by 1", true},
+        {"SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,2)='AB' ORDER BY PROD_NAME", true},
+        {"SELECT * FROM OTHER WHERE SUBSTR(PROD_NAME,1,2)='AB' ORDER BY PROD_NAME", false},
+        {"SELECT SUBSTR(PROD_ID,1,1) AS ID,COUNT(*) FROM PRODUCTS GROUP BY SUBSTR(PROD_ID,1,1)", false},
+        {"SELECT First 10 Skip 0 * FROM PRODUCT, OTHER", false},
+        {"SELECT First 10 Skip 0 * FROM PRODUCT WHERE PROD_ID > (SELECT max(k) FROM OTHER)", false},
+        {"SELECT First 10 Skip 0 * FROM PRODUCT; DELETE FROM PRODUCT", false},
+        {"SELECT * FROM PRODUCT", false},
+        {"SELECT * FROM PRODUCT WHERE HI_ITEMID = '02'", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PostgresCatalogueVersion::ReadsTheCatalogueAlone(RequestPlan::Of(c.text, -1)), c.alone) << c.text;
 }

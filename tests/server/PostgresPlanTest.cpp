@@ -229,4 +229,93 @@ TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOn
     EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 1);
 }
 
+// A result as one text, to compare answers whole; rows sorted where ties leave their order open.
+std::string Shown(Answer answer, bool tiesOpen) {
+    if (tiesOpen) std::sort(answer.rows.begin(), answer.rows.end());
+    std::string shown = answer.error + "|" + answer.columns;
+    for (const std::vector<std::string>& row : answer.rows)
+        for (const std::string& value : row) shown += "|" + value;
+    return shown;
+}
+
+long ProxyTrips() {
+    ::Sleep(100);  // the proxy writes its count a moment after the trip
+    return std::atol(ReadTestBedFile("proxy-trips").c_str());
+}
+
+// With the catalogue's version installed (scripts/pg-catalogue-version.sql), the dialog's texts
+// asked again in a later burst, by the same server object or the next one, are answered from the
+// results kept at that version while it stands (the version read in one round trip, none of the
+// texts run), and read afresh after every change: a row changed, a column added. A row changed
+// with the trigger disabled, and a version the till may no longer read, turn the keeping off:
+// the answers are still the database's as it is now, and no request fails for it.
+TEST_F(PostgresPlans, DialogTextsOfAnUnchangedCatalogueAreAnsweredAcrossBurstsAndEveryChangeIsSeen) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ASSERT_TRUE(ControlTestBed("shared"));
+    ASSERT_TRUE(ControlTestBed("proxy-start"));
+    std::string port = ReadTestBedFile("proxy-port");
+    port.erase(port.find_last_not_of("\r\n") + 1);
+    ASSERT_FALSE(port.empty());
+    const std::string connection = std::regex_replace(
+        std::regex_replace(TestConnection(25), std::regex("Port=[0-9]+"), "Port=" + port),
+        std::regex("Database=products_25"), "Database=products_shared");
+    WriteSettings("[Server]\r\nConnection=" + connection + "\r\n");
+    // Each dialog text with the same question written so that no text of the dialog's is
+    // recognised in it, which is read from the database every time.
+    struct Text {
+        std::string dialog, afresh;
+        bool tiesOpen;
+    };
+    const std::string members = DialogTexts::WriteMemberText("PRODUCT", "PROD_ID", "1", "0");
+    const std::string nameMembers = DialogTexts::WriteMemberText("PRODUCT", "PROD_NAME", "1", "\xE4\xB9\x96");
+    const std::vector<Text> texts = {
+        {"SELECT First 10 Skip 0 * FROM PRODUCT", "SELECT * FROM PRODUCT LIMIT 10", false},
+        {DialogTexts::WriteGroupText("PRODUCT", "PROD_ID", "1", GroupEnding::None),
+         AsWritten(DialogTexts::WriteGroupText("PRODUCT", "PROD_ID", "1", GroupEnding::OrderBy1)), false},
+        {members, AsWritten(members), false},
+        {DialogTexts::WriteGroupText("PRODUCT", "PROD_NAME", "1", GroupEnding::OrderBy1MixedCase),
+         AsWritten(DialogTexts::WriteGroupText("PRODUCT", "PROD_NAME", "1", GroupEnding::OrderBy1)), false},
+        {nameMembers, AsWritten(nameMembers), true},
+    };
+    auto ask = [&](IAppServer* server, bool dialog) {
+        std::vector<std::string> answers;
+        for (const Text& text : texts) answers.push_back(Shown(Ask(server, dialog ? text.dialog : text.afresh), text.tiesOpen));
+        return answers;
+    };
+    ComPtr<IAppServer> first = NewServer();
+    std::vector<std::string> before = ask(first.Get(), true);
+    for (const std::string& answer : before) ASSERT_EQ(answer.substr(0, 1), "|") << answer;
+    EXPECT_EQ(before, ask(first.Get(), false));
+    first.Reset();
+    ::Sleep(2 * 200);  // the burst ends
+    ComPtr<IAppServer> server = NewServer();  // the next dialog's, on the connection left
+    long trips = ProxyTrips();
+    EXPECT_EQ(ask(server.Get(), true), before);
+    EXPECT_EQ(ProxyTrips() - trips, 1) << "the version read, no text run";
+
+    const struct {
+        const char* change;
+        bool stillKept;
+    } changes[] = {{"shared-row", true}, {"shared-column", true}, {"shared-unmarked", false}, {"shared-unreadable", false}};
+    for (const auto& step : changes) {
+        ::Sleep(2 * 200);
+        ASSERT_TRUE(ControlTestBed(step.change)) << step.change;
+        ::Sleep(2 * 200);
+        const std::vector<std::string> after = ask(server.Get(), true);
+        for (const std::string& answer : after) EXPECT_EQ(answer.substr(0, 1), "|") << step.change << ": " << answer;
+        EXPECT_NE(after, before) << step.change;
+        EXPECT_EQ(after, ask(server.Get(), false)) << step.change;
+        ::Sleep(2 * 200);
+        trips = ProxyTrips();
+        EXPECT_EQ(ask(server.Get(), true), after) << step.change;
+        const long asked = ProxyTrips() - trips;
+        if (step.stillKept) EXPECT_EQ(asked, 1) << step.change;
+        else EXPECT_GE(asked, static_cast<long>(texts.size())) << step.change;
+        before = after;
+    }
+    server.Reset();
+    EXPECT_TRUE(ControlTestBed("shared"));
+    EXPECT_TRUE(ControlTestBed("proxy-stop"));
+}
+
 }  // namespace
