@@ -81,8 +81,15 @@ CREATE TABLE product (
 -- lists of the other text fields whatever the collation.
 CREATE INDEX product_id_prefix1 ON product (substr(prod_id, 1, 1), prod_id);
 CREATE INDEX product_id_prefix2 ON product (substr(prod_id, 1, 2), prod_id);
+-- The name's first character: the group list of a field change to the name.
+CREATE INDEX product_name_prefix1 ON product (substr(prod_name, 1, 1), prod_name);
 CREATE INDEX product_id_pattern ON product (prod_id text_pattern_ops);
 CREATE INDEX product_name_pattern ON product (prod_name text_pattern_ops);
+
+-- The catalogue's version: tills answer a dialog's texts asked again (the next dialog's start-up,
+-- a field the clerk comes back to) from what they kept while PRODUCT is unchanged. Every change
+-- of PRODUCT then replaces one row, so writers of PRODUCT commit one after the other.
+\ir PRODUCT-version.postgresql.sql
 
 -- The tills' role: it may only read the table (set its password with \password till).
 -- CREATE ROLE till LOGIN;

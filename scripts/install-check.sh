@@ -56,7 +56,7 @@ step "unpacking $(basename "$ZIP")"
 mkdir -p "$WORK/unpacked"
 (cd "$WORK/unpacked" && cmake -E tar xf "$ZIP")
 PKG="$(ls -d "$WORK"/unpacked/Vandrel-*-"$ARCH")"
-expected_files="INSTALL.txt LICENSE.txt OmbrixServer-reference.txt OmbrixServer.dll OmbrixServer.ini PRODUCT.postgresql.sql PRODUCT.sqlite.sql THIRD-PARTY-NOTICES.txt Vandrel.dll VandrelCheck.exe include/Vandrel.cs include/Vandrel.h include/Vandrel.pas lib/Vandrel.lib lib/libVandrel.dll.a samples/Till.c samples/Till.cs samples/Till.pas"
+expected_files="INSTALL.txt LICENSE.txt OmbrixServer-reference.txt OmbrixServer.dll OmbrixServer.ini PRODUCT-version.postgresql.sql PRODUCT.postgresql.sql PRODUCT.sqlite.sql THIRD-PARTY-NOTICES.txt Vandrel.dll VandrelCheck.exe include/Vandrel.cs include/Vandrel.h include/Vandrel.pas lib/Vandrel.lib lib/libVandrel.dll.a samples/Till.c samples/Till.cs samples/Till.pas"
 actual_files="$(cd "$PKG" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 [ "$actual_files" = "$expected_files" ] || fail "the package holds [$actual_files], expected [$expected_files]"
 for dll in Vandrel.dll OmbrixServer.dll VandrelCheck.exe; do

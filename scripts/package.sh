@@ -86,7 +86,7 @@ package() {
     crlf LICENSE.txt "$pkg/LICENSE.txt"
     crlf package/THIRD-PARTY-NOTICES.txt "$pkg/THIRD-PARTY-NOTICES.txt"
     for f in Vandrel.h Vandrel.pas Vandrel.cs; do crlf "include/$f" "$pkg/include/$f"; done
-    for f in PRODUCT.sqlite.sql PRODUCT.postgresql.sql; do crlf "package/$f" "$pkg/$f"; done
+    for f in PRODUCT.sqlite.sql PRODUCT.postgresql.sql PRODUCT-version.postgresql.sql; do crlf "package/$f" "$pkg/$f"; done
     for f in Till.c Till.cs Till.pas; do crlf "samples/$f" "$pkg/samples/$f"; done
     for lib in Vandrel.lib libVandrel.dll.a; do
         [ -f "$bin/$lib" ] || { echo "package: $bin/$lib is missing: build first" >&2; exit 1; }

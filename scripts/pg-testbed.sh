@@ -148,7 +148,7 @@ pg_testbed_load() {
     # Vacuumed as autovacuum leaves a loaded table within a minute or so: the visibility map set,
     # so the dialog's group lists are index-only scans from the first run on.
     pg_testbed_psql "$dir" -d "${name}_loading" -f "$PG_TESTBED_ROOT/scripts/pg-indexes.sql" \
-        -f "$PG_TESTBED_ROOT/scripts/pg-catalogue-version.sql" \
+        -f "$PG_TESTBED_ROOT/package/PRODUCT-version.postgresql.sql" \
         -c "GRANT SELECT ON PRODUCT TO till" -c "VACUUM (ANALYZE) PRODUCT" || return 1
     pg_testbed_psql "$dir" -d postgres -c "ALTER DATABASE ${name}_loading RENAME TO $name"
 }
@@ -300,7 +300,7 @@ pg_testbed_view() {
 pg_testbed_shared() {
     local dir="$1"
     pg_testbed_load "$dir" products_shared 25 || return 1
-    pg_testbed_psql "$dir" -d products_shared -f "$PG_TESTBED_ROOT/scripts/pg-catalogue-version.sql" \
+    pg_testbed_psql "$dir" -d products_shared -f "$PG_TESTBED_ROOT/package/PRODUCT-version.postgresql.sql" \
         -c "ALTER TABLE product DROP COLUMN IF EXISTS shared_note"
 }
 

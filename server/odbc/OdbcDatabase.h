@@ -77,8 +77,8 @@ public:
     // Each statement runs under the request's QueryTimeout, which the database enforces
     // (SQL_ATTR_QUERY_TIMEOUT); Cancel and Expire cancel the running statement (SQLCancel).
     void SetLimits(const RequestLimits& limits) override;
-    // PostgreSQL with scripts/pg-catalogue-version.sql run: the version PostgresCatalogueVersion
-    // reads, in the burst's snapshot. The burst's first statement reads it in its round trip.
+    // PostgreSQL with package/PRODUCT-version.postgresql.sql run: the version that
+    // PostgresCatalogueVersion reads, in the burst's snapshot. The burst's first statement reads it in its round trip.
     std::string CatalogueVersion(const RequestPlan& plan, bool readNow) override;
     void ConnectAhead() override;
     void Cancel() override;

@@ -1,7 +1,7 @@
 #pragma once
-// The catalogue's version on PostgreSQL (scripts/pg-catalogue-version.sql): a token in a one-row
-// table that a trigger replaces with every statement that changes PRODUCT, in that statement's
-// transaction. Read in a snapshot, beside the table's own definition, it names the state of the
+// The catalogue's version on PostgreSQL (package/PRODUCT-version.postgresql.sql): a token in a
+// one-row table that a trigger replaces with every statement that changes PRODUCT, in that
+// statement's transaction. Read in a snapshot, beside the table's own definition, it names the state of the
 // table that snapshot sees: two snapshots with the same version see the same rows and columns, so
 // a dialog's text read in one is answered in the other from its kept result, by any server
 // object of the process (the next dialog) with the same connection.

@@ -243,12 +243,12 @@ long ProxyTrips() {
     return std::atol(ReadTestBedFile("proxy-trips").c_str());
 }
 
-// With the catalogue's version installed (scripts/pg-catalogue-version.sql), the dialog's texts
-// asked again in a later burst, by the same server object or the next one, are answered from the
-// results kept at that version while it stands (the version read in one round trip, none of the
-// texts run), and read afresh after every change: a row changed, a column added. A row changed
-// with the trigger disabled, and a version the till may no longer read, turn the keeping off:
-// the answers are still the database's as it is now, and no request fails for it.
+// With the catalogue's version installed (package/PRODUCT-version.postgresql.sql), the dialog's
+// texts asked again in a later burst, by the same server object or the next one, are answered from
+// the results kept at that version while it stands (the version read in one round trip, none of the
+// texts run), and read afresh after every change: a row changed, a column added. A row changed with
+// the trigger disabled, and a version the till may no longer read, turn the keeping off: the
+// answers are still the database's as it is now, and no request fails for it.
 TEST_F(PostgresPlans, DialogTextsOfAnUnchangedCatalogueAreAnsweredAcrossBurstsAndEveryChangeIsSeen) {
     if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
     ASSERT_TRUE(ControlTestBed("shared"));

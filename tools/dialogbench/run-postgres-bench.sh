@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# run-postgres-bench.sh [--runs N] [--no-select-all] [--no-sqlite] [--latency MS[,MS...]] [ROWS...]:
+# run-postgres-bench.sh [--runs N] [--no-select-all] [--no-sqlite] [--latency MS[,MS...]]
+#                       [--no-catalogue-version] [ROWS...]:
 # CatalogueBench over the SQLite file and over PostgreSQL (ODBC) with the same products, for
 # each size (default 150000 1000000): every quick-search and free-query action of the real
 # dialog, twice. With --latency, PostgreSQL is run again for each MS through a loopback proxy
@@ -8,7 +9,9 @@
 # between actions keeps a burst's kept results from serving the next action). The sample
 # database of each size is made once (build/bench/products-N.db, as run-cataloguebench.sh makes
 # it) and copied into a private PostgreSQL cluster (build/windows/pgbench, with the indexes of
-# scripts/pg-indexes.sql, stopped at the end). Uses the Windows build (build/windows) and
+# scripts/pg-indexes.sql and the catalogue's version of package/PRODUCT-version.postgresql.sql,
+# stopped at the end; with --no-catalogue-version its trigger is dropped, so nothing is kept
+# across bursts). Uses the Windows build (build/windows) and
 # DISPLAY, or a private Xvfb when DISPLAY is not set. It reports; nothing fails on a number.
 # VANDREL_BENCH_BIN=DIR runs the programs of DIR instead (a copy of build/windows/bin kept from
 # an earlier commit, for a before-and-after), without building.
@@ -20,11 +23,13 @@ BENCH_OPTIONS=(--runs 5)
 sizes=()
 latencies=()
 no_sqlite=""
+no_version=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) BENCH_OPTIONS[1]="$2"; shift 2 ;;
         --no-select-all) BENCH_OPTIONS+=(--no-select-all); shift ;;
         --no-sqlite) no_sqlite=1; shift ;;
+        --no-catalogue-version) no_version=1; shift ;;
         --latency) IFS=, read -r -a latencies <<<"$2"; shift 2 ;;
         *) sizes+=("$1"); shift ;;
     esac
@@ -68,6 +73,11 @@ for rows in "${sizes[@]}"; do
     db="$ROOT/build/bench/products-$rows.db"
     loaded=$(date +%s)
     pg_testbed_load "$CLUSTER" "products_$rows" "$rows" "$db"
+    if [ -n "$no_version" ]; then
+        pg_testbed_psql "$CLUSTER" -d "products_$rows" -c "DROP TRIGGER IF EXISTS vandrel_catalogue_changed ON product"
+    else
+        pg_testbed_psql "$CLUSTER" -d "products_$rows" -f "$ROOT/package/PRODUCT-version.postgresql.sql"
+    fi
     echo "== PRODUCT with $rows rows (PostgreSQL copy ready in $(($(date +%s) - loaded)) s)"
     if [ -z "$no_sqlite" ]; then
         echo "-- SQLite"

@@ -1,11 +1,13 @@
--- The catalogue's version on a PostgreSQL copy of PRODUCT (see server/README.md): a random token
+-- PRODUCT-version.postgresql.sql: the catalogue's version on a PostgreSQL copy of PRODUCT
+-- (OmbrixServer-reference.txt, "PostgreSQL: the catalogue's version"): a random token
 -- that every statement changing PRODUCT replaces, in its own transaction. A till that reads the
 -- same token in a later snapshot knows PRODUCT is as it was, and answers a dialog's text asked
 -- again (the next dialog's start-up, a field the clerk comes back to) from the result it kept,
 -- without the database reading the rows again. A database without it is read afresh every time.
 --
--- Run once by PRODUCT's owner, in PRODUCT's schema (psql -f, as scripts/pg-indexes.sql); running
--- it again changes nothing. PostgreSQL 13 or later (gen_random_uuid).
+-- PRODUCT.postgresql.sql runs it after making the table. On a table made otherwise, run it once
+-- as PRODUCT's owner, in PRODUCT's schema: psql -d shop -f PRODUCT-version.postgresql.sql
+-- Running it again changes nothing. PostgreSQL 13 or later (gen_random_uuid).
 --
 -- A token, not a counter: a copy restored from another day must not match a result of this one.
 -- One row, so every writer of PRODUCT replaces it: a change takes the row's lock until it
