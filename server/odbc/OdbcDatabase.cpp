@@ -845,6 +845,26 @@ bool OdbcDatabase::ReadRowTexts(const std::string& statement, std::string_view s
     return true;
 }
 
+// A window of at most kLargeResultRows rows (the dialog's probe of the columns: FIRST 10) is no
+// large result: its plan, whose round trip tells a large one, is not asked for.
+bool OdbcDatabase::FewRows(const RequestPlan& plan) {
+    if (!plan.window || plan.window->first.empty() || plan.window->first.size() > 9) return false;
+    return std::stod(plan.window->first) <= kLargeResultRows;
+}
+
+// Where the text does not run inside another (its own error then comes from the text as written,
+// in a transaction of its own), or a column's type is not read so, false: read value by value.
+bool OdbcDatabase::ReadWindowRowTexts(const std::string& statement, std::string_view sql, const PacketMemory& memory,
+                                      QueryResult& result) {
+    try {
+        return ReadRowTexts(statement, sql, memory, result);
+    } catch (const Exception&) {
+        if (limit_.Stopped() != RequestLimit::Stop::None || !dbc_) throw;
+        BeginBurst();
+        return false;
+    }
+}
+
 std::vector<std::string> OdbcDatabase::FirstColumn(const std::string& sql) {
     OdbcStatement stmt = Executed(sql);
     const SQLHSTMT raw = stmt.get();
@@ -1104,7 +1124,9 @@ QueryResult OdbcDatabase::RunConnected(const RequestPlan& plan, const std::strin
     BeginBurst();
     const std::string planned = Planned(plan, sql);
     QueryResult result;
-    if (postgres_ && maxRows < 0 && !plan.IsDialogText()) {
+    if (postgres_ && maxRows < 0 && plan.kind == RequestPlan::Kind::Probe && FewRows(plan)) {
+        if (ReadWindowRowTexts(OneStatement(planned), sql, memory, result)) return result;
+    } else if (postgres_ && maxRows < 0 && !plan.IsDialogText()) {
         bool rowTexts = false;
         if (ReadLarge(OneStatement(planned), sql, memory, result, rowTexts)) return result;
         if (rowTexts && ReadRowTexts(OneStatement(planned), sql, memory, result)) return result;

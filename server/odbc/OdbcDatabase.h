@@ -98,6 +98,9 @@ private:
     // Reads a text of one table's rows through their record texts (PostgresRowText), or returns
     // false (nothing kept) when a column's type is not one read so.
     bool ReadRowTexts(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result);
+    static bool FewRows(const RequestPlan& plan);
+    bool ReadWindowRowTexts(const std::string& statement, std::string_view sql, const PacketMemory& memory,
+                            QueryResult& result);
     std::vector<std::string> FirstColumn(const std::string& sql);
     std::vector<std::string> FirstColumnOf(SQLHSTMT statement);  // of the result statement is at
     std::vector<std::string> ExplainedWithColumns(const std::string& statement, std::string_view sql, bool& rowTexts);

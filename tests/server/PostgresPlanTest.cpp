@@ -229,6 +229,25 @@ TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOn
     EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 1);
 }
 
+// A window of a few rows (the dialog's probe of the columns) is read without asking for its plan
+// first: the same answer as the text with PostgreSQL's LIMIT (read as a free text), where a
+// column's type is not read as record texts too, and the text's own error where it fails.
+TEST_F(PostgresPlans, AWindowOfAFewRowsGivesTheAnswerAndTheErrorOfTheTextWithItsLimit) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ASSERT_TRUE(ControlTestBed("edges"));
+    ComPtr<IAppServer> server = NewServer();
+    const struct {
+        const char* window;
+        const char* limit;
+    } cases[] = {
+        {"SELECT First 3 Skip 1 * FROM PRODUCT ORDER BY PROD_ID", "SELECT * FROM PRODUCT ORDER BY PROD_ID LIMIT 3 OFFSET 1"},
+        {"SELECT First 2 * FROM ROW_EDGES_DATED ORDER BY K", "SELECT * FROM ROW_EDGES_DATED ORDER BY K LIMIT 2"},
+        {"SELECT First 3 * FROM NOPE", "SELECT * FROM NOPE LIMIT 3"},
+    };
+    for (const auto& c : cases) ExpectSameAnswer(server.Get(), c.window, c.limit);
+    EXPECT_NE(Ask(server.Get(), "SELECT First 3 * FROM NOPE").error, "");
+}
+
 // A result as one text, to compare answers whole; rows sorted where ties leave their order open.
 std::string Shown(Answer answer, bool tiesOpen) {
     if (tiesOpen) std::sort(answer.rows.begin(), answer.rows.end());
