@@ -1098,6 +1098,7 @@ QueryResult OdbcDatabase::Run(const RequestPlan& plan, const PacketMemory& memor
 
 QueryResult OdbcDatabase::RunOnce(const RequestPlan& plan, const PacketMemory& memory) {
     limit_.Begin();
+    versionReadFailed_ = false;  // of this request's round trips only
     const std::string sql = plan.Statement(kAllRows);
     StatementText(sql);  // refused before anything is sent
     CriticalSection::Guard hold(connection_);
