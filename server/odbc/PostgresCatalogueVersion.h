@@ -10,7 +10,8 @@
 // return: PRODUCT a plain table (no partitions or inheritance children, whose changes do not fire
 // its statement trigger; no row-level security, whose policies may read anything), the trigger
 // on it enabled ALWAYS for every kind of change (a logical replica's applied changes too), with
-// no column list or condition. Its definition goes into the version: a column added, dropped,
+// no column list or condition, calling the function of PRODUCT's schema, whose token table is
+// the one the session reads. Its definition goes into the version: a column added, dropped,
 // renamed or retyped, or the table made anew, changes no row and must not find results of
 // before.
 //
