@@ -425,8 +425,17 @@ void OdbcDatabase::SetUpPostgresSession() {
     OdbcStatement stmt = Executed(std::move(text));
     for (int passed = 0; passed < 2; ++passed)
         if (!Succeeded(SQLMoreResults(stmt.get()))) Fail(SQL_HANDLE_STMT, stmt.get());
-    const std::optional<std::vector<std::string>> row = FirstRowOf(stmt.get());
-    catalogueVersioned_ = row && row->size() == 1 && (*row)[0] == "1";
+    catalogueVersioned_ = Installed(FirstRowOf(stmt.get()));
+}
+
+bool OdbcDatabase::Installed(const std::optional<std::vector<std::string>>& row) {
+    return row && row->size() == 1 && (*row)[0] == "1";
+}
+
+// A burst whose version is read by a statement of its own, not by the next one's round trip.
+void OdbcDatabase::BeginBurstReadingNoVersion() {
+    BeginBurst();
+    versionDue_ = false;
 }
 
 // The statements that begin each transaction of the server's, before its first query: a
@@ -490,8 +499,7 @@ std::string OdbcDatabase::CatalogueVersion(const RequestPlan& plan, bool readNow
     // Read now, in the burst's snapshot (begun by this statement where none is open): the
     // request's own text may not need to run at all.
     limit_.Begin();
-    BeginBurst();
-    versionDue_ = false;
+    BeginBurstReadingNoVersion();
     try {
         OdbcStatement stmt = Executed(PostgresCatalogueVersion::VersionSql());
         ReadCatalogueVersion(stmt.get());
@@ -507,10 +515,8 @@ std::string OdbcDatabase::CatalogueVersion(const RequestPlan& plan, bool readNow
 bool OdbcDatabase::StillVersioned() {
     CriticalSection::Guard hold(connection_);
     if (!dbc_) return false;
-    BeginBurst();
-    versionDue_ = false;
-    const std::optional<std::vector<std::string>> row = FirstRow(PostgresCatalogueVersion::InstalledSql());
-    catalogueVersioned_ = row && row->size() == 1 && (*row)[0] == "1";
+    BeginBurstReadingNoVersion();
+    catalogueVersioned_ = Installed(FirstRow(PostgresCatalogueVersion::InstalledSql()));
     return catalogueVersioned_;
 }
 

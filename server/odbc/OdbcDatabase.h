@@ -128,6 +128,9 @@ private:
     // Whether the session may still read the catalogue's version (after a failure that read it);
     // asks the database again and asks for no version from here on if not.
     bool StillVersioned();
+    // Whether a look-up of PostgresCatalogueVersion::InstalledSql answered yes.
+    static bool Installed(const std::optional<std::vector<std::string>>& row);
+    void BeginBurstReadingNoVersion();  // under connection_
     void Stop(RequestLimit::Stop why);
     void Execute(SQLHSTMT statement, std::wstring& text);
     // A statement of its own on this connection, executed (its result the caller's to read).
