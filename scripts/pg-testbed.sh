@@ -26,6 +26,8 @@
 #                                the till) goes from 'a' to 'b' or back; PRODUCT is left as it is
 #   pg_testbed_view DIR          view product_view in products_20000 (readable by the till): the
 #                                products whose HI_ITEMID is not '02', a scan of PRODUCT
+#   pg_testbed_wide_groups DIR   table wide_groups in products_20000: PRODUCT's rows with groups
+#                                of every row, of many equal values and of few values (below)
 #   pg_testbed_edges DIR         tables in products_3000 (readable by the till): row_edges, values
 #                                whose texts need quoting or escaping, nulls and empty texts,
 #                                integers and floats at their limits, a text column of no width;
@@ -320,6 +322,22 @@ pg_testbed_shared_change() {
     pg_testbed_psql "$1" -d products_shared -c "$sql"
 }
 
+# Table wide_groups in products_20000 (readable by the till): PRODUCT's rows with uniq, a text
+# of its own for each row ('K' and 32 hex digits), in an order of their own; uniq, INI_DATE and
+# HI_ITEMID have btree indexes for byte-order ranges, so groups of every row, of many equal
+# values (a date) and of few values (HI_ITEMID's) are read as the dialog's members.
+pg_testbed_wide_groups() {
+    pg_testbed_psql "$1" -d products_20000 -v ON_ERROR_STOP=1 <<'SQL'
+DROP TABLE IF EXISTS wide_groups;
+CREATE TABLE wide_groups AS SELECT p.*, 'K' || md5(p.prod_id) AS uniq FROM product p ORDER BY md5(p.prod_id || 'x');
+CREATE INDEX ON wide_groups (uniq text_pattern_ops);
+CREATE INDEX ON wide_groups (ini_date varchar_pattern_ops);
+CREATE INDEX ON wide_groups (hi_itemid varchar_pattern_ops);
+GRANT SELECT ON wide_groups TO till;
+ANALYZE wide_groups;
+SQL
+}
+
 pg_testbed_edges() {
     pg_testbed_psql "$1" -d products_3000 -v ON_ERROR_STOP=1 <<'SQL'
 DROP TABLE IF EXISTS row_edges, row_edges_bounded, row_edges_dated;
@@ -348,8 +366,8 @@ SQL
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|shared|shared-CHANGE DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|shared|shared-CHANGE DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|wide-groups|shared|shared-CHANGE DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|wide-groups|shared|shared-CHANGE DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
@@ -364,6 +382,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         toggle) pg_testbed_toggle "$dir" >/dev/null 2>&1 || status=$? ;;
         view) pg_testbed_view "$dir" >/dev/null 2>&1 || status=$? ;;
         edges) pg_testbed_edges "$dir" >/dev/null 2>&1 || status=$? ;;
+        wide-groups) pg_testbed_wide_groups "$dir" >/dev/null 2>&1 || status=$? ;;
         shared) pg_testbed_shared "$dir" >/dev/null 2>&1 || status=$? ;;
         shared-row|shared-unmarked|shared-column|shared-unreadable)
             pg_testbed_shared_change "$dir" "${command#shared-}" >/dev/null 2>&1 || status=$? ;;

@@ -565,18 +565,26 @@ std::string OdbcDatabase::PrefixIndexSql(const std::string& table, const std::st
            "coalesce((SELECT collisdeterministic FROM pg_collation WHERE oid = a.attcollation), true)::int, " +
            btreeIndex("oc.opcname IN ('text_pattern_ops', 'varchar_pattern_ops')") + "::int, " +
            btreeIndex("oc.opcname IN ('text_ops', 'varchar_ops') AND " + isC("i.indcollation[0]")) + "::int, " +
-           "coalesce(" + isC("a.attcollation") + ", false)::int "
+           "coalesce(" + isC("a.attcollation") + ", false)::int, " +
+           // How its values spread, to cut a large group's range (PostgresColumnStatistics).
+           "s.histogram_bounds::text, s.most_common_vals::text, s.most_common_freqs::text, s.null_frac::text, "
+           "c.reltuples::text "
            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND NOT a.attisdropped AND a.attnum > 0 "
+           "JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_stats s ON s.schemaname = n.nspname AND "
+           "s.tablename = c.relname AND s.attname = a.attname AND NOT s.inherited "
            "WHERE c.oid = to_regclass(" + StringLiteral(table) + ") AND a.attname = lower(" + StringLiteral(field) + ")";
 }
 
 PostgresPrefixIndex OdbcDatabase::PrefixIndexFrom(const std::optional<std::vector<std::string>>& row) {
     PostgresPrefixIndex index;
-    if (row && row->size() == 5) {
+    if (row && row->size() == 10) {
         const auto yes = [&](size_t i) { return (*row)[i] == "1"; };
         const bool usable = yes(0) && yes(1);  // text or varchar, deterministic collation
         if (usable && yes(3) && yes(4)) index.kind = PostgresPrefixIndex::Kind::CollationC;
         else if (usable && yes(2)) index.kind = PostgresPrefixIndex::Kind::PatternOperators;
+        index.byteOrder = yes(4);
+        if (index.kind != PostgresPrefixIndex::Kind::None)
+            index.statistics = PostgresColumnStatistics::From((*row)[5], (*row)[6], (*row)[7], (*row)[8], (*row)[9]);
     }
     return index;
 }
@@ -1008,13 +1016,44 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
     const uint64_t blocks = std::strtoull(table[0].c_str(), nullptr, 10);
     const size_t count = std::max<size_t>(
         1, std::min<size_t>(limit_.Limits().readConnections, static_cast<size_t>(blocks / 64)));
-    std::vector<CursorRead> reads(count);
+    std::vector<std::string> texts;
     for (size_t i = 0; i < count; ++i) {
         std::optional<std::string> text = PostgresScanSplit::PartText(
             statement, blocks * i / count, i + 1 == count ? 0 : blocks * (i + 1) / count);
         if (!text) return false;
-        reads[i].text = count == 1 ? statement : *text;
+        texts.push_back(count == 1 ? statement : *text);
     }
+    ReadInParts(texts, statement, snapshot, sql, memory, result);
+    return true;
+}
+
+bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string& statement, std::string_view sql,
+                                      const PacketMemory& memory, QueryResult& result) {
+    const size_t connections = limit_.Limits().readConnections;
+    if (connections < 2) return false;
+    const PostgresPrefixIndex index = PrefixIndexOf(plan.members.table, plan.members.field);
+    // A group the statistics put below a part's rows is read whole without asking (most are).
+    if (!index.statistics || index.statistics->RowsStartingWith(plan.members.key) < kMemberPartRows) return false;
+    const std::optional<std::string> cutsSql =
+        PostgresPlanner::MemberCutsSql(plan, index, connections, static_cast<long>(kMemberPartRows));
+    if (!cutsSql) return false;
+    // The cuts and the snapshot for the parts to take up, in one round trip (a failure: read whole).
+    const std::optional<std::vector<std::string>> row = FirstRow("SELECT pg_export_snapshot(), " + *cutsSql);
+    if (!row || row->size() != 2 || !IsSnapshotName((*row)[0])) return false;
+    const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*row)[1]);
+    if (!cuts) return false;
+    const std::vector<std::string> texts = PostgresPlanner::MemberParts(plan, index, *cuts);
+    if (texts.size() < 2) return false;
+    ReadInParts(texts, statement, (*row)[0], sql, memory, result);
+    return true;
+}
+
+void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std::string& whole,
+                               const std::string& snapshot, std::string_view sql, const PacketMemory& memory,
+                               QueryResult& result) {
+    const size_t count = texts.size();
+    std::vector<CursorRead> reads(count);
+    for (size_t i = 0; i < count; ++i) reads[i].text = texts[i];
     {
         CriticalSection::Guard guard(running_);
         while (parts_.size() + 1 < count) parts_.push_back(std::make_unique<OdbcDatabase>(connectionString_));
@@ -1053,10 +1092,10 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
     }
     if (cannotConnect) {
         // The database's connections are spent (max_connections): the whole text on this one.
-        CursorRead whole;
-        ReadThroughCursor(statement, sql, std::string(), whole);
+        CursorRead one;
+        ReadThroughCursor(whole, sql, std::string(), one);
         reads.clear();
-        reads.push_back(std::move(whole));
+        reads.push_back(std::move(one));
     }
     std::vector<PacketWriter> writers;
     for (CursorRead& r : reads) {
@@ -1069,7 +1108,6 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
         for (PacketWriter& w : r.writers) writers.push_back(std::move(w));
     reads.clear();
     PacketWriter::FinishJoinedInto(writers, memory(PacketWriter::JoinedSize(writers)));
-    return true;
 }
 
 bool OdbcDatabase::Park() {
@@ -1138,6 +1176,9 @@ QueryResult OdbcDatabase::RunConnected(const RequestPlan& plan, const std::strin
         if (ReadLarge(OneStatement(planned), sql, memory, result, rowTexts)) return result;
         if (rowTexts && ReadRowTexts(OneStatement(planned), sql, memory, result)) return result;
     }
+    if (postgres_ && maxRows < 0 && plan.kind == RequestPlan::Kind::Members &&
+        ReadMembersInParts(plan, OneStatement(planned), sql, memory, result))
+        return result;
     if (postgres_ && maxRows < 0 && plan.kind == RequestPlan::Kind::Members && !valueByValue_.count(plan.members.table)) {
         if (ReadRowTexts(OneStatement(planned), sql, memory, result)) return result;
         valueByValue_.insert(plan.members.table);

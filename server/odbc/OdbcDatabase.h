@@ -64,6 +64,10 @@ public:
     static constexpr double kLargeResultRows = 10000;
     static constexpr unsigned kCursorBlockRows = 10000;
     static constexpr unsigned kPartsIdleMs = 5000;
+    // A group's members are read in parts the same way, each a piece of the key range of this
+    // many rows or more, where the group has twice as many: the database counts it where the
+    // field's statistics give it this many (one round trip, a few ms in the field's index).
+    static constexpr double kMemberPartRows = 5000;
     uint64_t ContentVersion() override;
 
     // For OdbcConnectionPool. Park: the object's last request is over and its object released:
@@ -92,6 +96,14 @@ private:
     // rowTexts: whether the text's rows can be read as record texts (PostgresRowText).
     bool ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result,
                    bool& rowTexts);
+    // Reads a group of 2 x kMemberPartRows members or more in pieces of its key range
+    // (PostgresPlanner::MemberParts), one a connection, or returns false (nothing read).
+    bool ReadMembersInParts(const RequestPlan& plan, const std::string& statement, std::string_view sql,
+                            const PacketMemory& memory, QueryResult& result);
+    // Reads texts, one a connection (the first on this one), each in snapshot through a cursor,
+    // joined in order; whole, the same rows, on this connection where another cannot be made.
+    void ReadInParts(const std::vector<std::string>& texts, const std::string& whole, const std::string& snapshot,
+                     std::string_view sql, const PacketMemory& memory, QueryResult& result);
     // Reads text through a cursor of this connection's transaction (made first in snapshot, when
     // given) into read; column names as sql writes them.
     void ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot, CursorRead& read);

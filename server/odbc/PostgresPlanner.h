@@ -29,10 +29,15 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "server/odbc/PostgresColumnStatistics.h"
 #include "server/request/RequestPlan.h"
 
 struct PostgresPrefixIndex {
     enum class Kind { None, PatternOperators, CollationC } kind = Kind::None;
+    bool byteOrder = false;  // the field's own collation orders its texts byte by byte ("C", "POSIX")
+    std::optional<PostgresColumnStatistics> statistics;  // of the field, where it was analysed
 };
 
 class PostgresPlanner {
@@ -43,4 +48,20 @@ public:
     // The text to send for the plan: the planned member text, or the group text as written with
     // ORDER BY 1, or nothing (send its statement as written).
     static std::optional<std::string> Plan(const RequestPlan& plan, const LookUp& lookUp);
+
+    // Reading a group's members in parts. Only where the member text's order (its field's
+    // collation) is the byte order of its range, so that pieces of the range in order give its
+    // rows in order; rows of one value fall in one piece, as the text leaves their order open.
+    //
+    // An SQL expression of one value, the array (its text) of the values at which to cut the
+    // member text's range into up to parts pieces of minRows rows or more, about equal: the
+    // group counted and its values read at even offsets, in the field's index. An empty array
+    // for fewer than 2 x minRows. Nothing for a text without its range.
+    static std::optional<std::string> MemberCutsSql(const RequestPlan& plan, const PostgresPrefixIndex& index,
+                                                    size_t parts, long minRows);
+    // The member text over each piece of its range cut at cuts (ascending, from MemberCutsSql),
+    // in order: a cut repeated, outside the range or with a backslash (which the database reads
+    // as it is set to) is left out; nothing where no cut is left.
+    static std::vector<std::string> MemberParts(const RequestPlan& plan, const PostgresPrefixIndex& index,
+                                                const std::vector<std::string>& cuts);
 };

@@ -1,10 +1,13 @@
 // The text handling the ODBC backend needs: where a statement ends, the names a select list
-// writes, connection strings without their password, and which texts read the catalogue alone.
+// writes, connection strings without their password, which texts read the catalogue alone, and
+// how a large group's range is cut into parts.
 #include <gtest/gtest.h>
 
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
 #include "server/odbc/PostgresCatalogueVersion.h"
+#include "server/odbc/PostgresColumnStatistics.h"
+#include "server/odbc/PostgresPlanner.h"
 #include "server/odbc/PostgresScanSplit.h"
 #include "server/sql/SqlTokens.h"
 
@@ -182,4 +185,74 @@ TEST(OdbcText, OnlyTheDialogsTextsOfTheCatalogueTableReadItAlone) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(PostgresCatalogueVersion::ReadsTheCatalogueAlone(RequestPlan::Of(c.text, -1)), c.alone) << c.text;
+}
+
+TEST(OdbcText, ArrayLiteralsOfTheStatisticsAreReadAsPostgreSQLWritesThem) {
+    using Elements = std::optional<std::vector<std::string>>;
+    const struct {
+        const char* literal;
+        Elements elements;
+    } cases[] = {
+        {"", std::vector<std::string>{}},  // a null array: no list
+        {"{}", std::vector<std::string>{}},
+        {"{a,B-1,\xE4\xB9\x96}", std::vector<std::string>{"a", "B-1", "\xE4\xB9\x96"}},
+        {"{\"a b\",\"x,y\",\"q\\\"\",\"b\\\\s\",\"\",\"NULL\"}",
+         std::vector<std::string>{"a b", "x,y", "q\"", "b\\s", "", "NULL"}},
+        {"{0.25,0.125}", std::vector<std::string>{"0.25", "0.125"}},
+        {"{a,NULL}", std::nullopt},  // a null element
+        {"{\"open}", std::nullopt},
+        {"{a,}", std::nullopt},
+        {"{a\"b}", std::nullopt},
+        {"a,b", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PostgresColumnStatistics::ArrayElements(c.literal), c.elements) << c.literal;
+}
+
+TEST(OdbcText, AGroupsRowsAreEstimatedFromTheBucketsAndCommonValuesItHolds) {
+    // 1,000 rows, a tenth null, 0.3 in two common values: the 600 others in 4 buckets of 150.
+    const std::optional<PostgresColumnStatistics> s =
+        PostgresColumnStatistics::From("{A1,A5,B2,B7,C}", "{A3,D}", "{0.2,0.1}", "0.1", "1000");
+    ASSERT_TRUE(s);
+    EXPECT_DOUBLE_EQ(s->RowsStartingWith("A"), 2 * 150 + 200);
+    EXPECT_DOUBLE_EQ(s->RowsStartingWith("B"), 2 * 150);
+    EXPECT_DOUBLE_EQ(s->RowsStartingWith("D"), 100);
+    EXPECT_DOUBLE_EQ(s->RowsStartingWith("E"), 0);
+    EXPECT_DOUBLE_EQ(s->RowsStartingWith(""), 5 * 150 + 300);
+    // Never analysed (reltuples -1), a column of no statistics, junk: nothing.
+    EXPECT_FALSE(PostgresColumnStatistics::From("{A1,B2}", "", "", "0", "-1"));
+    EXPECT_FALSE(PostgresColumnStatistics::From("", "", "", "", "1000"));
+    EXPECT_FALSE(PostgresColumnStatistics::From("{A1,B2}", "{A}", "", "0", "1000"));
+    EXPECT_FALSE(PostgresColumnStatistics::From("{A1,B2}", "", "", "x", "1000"));
+    // A column of few values: no histogram, the common values only.
+    const std::optional<PostgresColumnStatistics> few = PostgresColumnStatistics::From("", "{01,02}", "{0.5,0.5}", "0", "1e+06");
+    ASSERT_TRUE(few);
+    EXPECT_DOUBLE_EQ(few->RowsStartingWith("0"), 1e6);
+}
+
+TEST(OdbcText, AGroupsRangeIsCutIntoPiecesThatJoinIntoIt) {
+    PostgresPrefixIndex pattern{PostgresPrefixIndex::Kind::PatternOperators, true, std::nullopt};
+    const RequestPlan members = RequestPlan::Of("SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,1)='A' ORDER BY PROD_NAME", -1);
+    const std::string head = "SELECT * FROM PRODUCT WHERE PROD_NAME ~>=~ ";
+    const std::string end = "(left('A', -1) || chr(66))";
+    // Repeated cuts, one outside the range, one equal to the key and one with a backslash are
+    // left out; a quote is doubled.
+    EXPECT_EQ(PostgresPlanner::MemberParts(members, pattern, {"A", "AB", "AB", "B", "AC\\x", "AD'E"}),
+              (std::vector<std::string>{head + "'A' AND PROD_NAME ~<~ 'AB' ORDER BY PROD_NAME",
+                                        head + "'AB' AND PROD_NAME ~<~ 'AD''E' ORDER BY PROD_NAME",
+                                        head + "'AD''E' AND PROD_NAME ~<~ " + end + " ORDER BY PROD_NAME"}));
+    EXPECT_TRUE(PostgresPlanner::MemberParts(members, pattern, {"A", "B"}).empty());
+    EXPECT_TRUE(PostgresPlanner::MemberParts(members, pattern, {}).empty());
+    // Only where the field's order is the range's byte order, and for a key of n characters.
+    PostgresPrefixIndex collated = pattern;
+    collated.byteOrder = false;
+    EXPECT_TRUE(PostgresPlanner::MemberParts(members, collated, {"AB"}).empty());
+    EXPECT_FALSE(PostgresPlanner::MemberCutsSql(members, collated, 3, 5000));
+    const RequestPlan shortKey = RequestPlan::Of("SELECT * FROM PRODUCT WHERE SUBSTR(PROD_NAME,1,2)='A' ORDER BY PROD_NAME", -1);
+    EXPECT_TRUE(PostgresPlanner::MemberParts(shortKey, pattern, {"AB"}).empty());
+    EXPECT_FALSE(PostgresPlanner::MemberCutsSql(shortKey, pattern, 3, 5000));
+    EXPECT_FALSE(PostgresPlanner::MemberCutsSql(members, PostgresPrefixIndex{}, 3, 5000));
+    EXPECT_FALSE(PostgresPlanner::MemberCutsSql(members, pattern, 1, 5000));
+    const std::optional<std::string> cuts = PostgresPlanner::MemberCutsSql(members, pattern, 3, 5000);
+    ASSERT_TRUE(cuts);
+    EXPECT_NE(cuts->find("ORDER BY PROD_NAME USING ~<~ OFFSET"), std::string::npos) << *cuts;
 }

@@ -229,6 +229,53 @@ TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOn
     EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 1);
 }
 
+// A group of many members is read in pieces of its key range, one a connection: the rows, in
+// order, of the text read whole on one connection (the same packet where every value is its
+// own; where values repeat, the same rows, each value's rows together in key order).
+TEST_F(PostgresPlans, AGroupOfManyMembersReadInPiecesOfItsRangeIsTheGroupReadWhole) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ASSERT_TRUE(ControlTestBed("wide-groups"));
+    WriteSettings("[Server]\r\nReadConnections=3\r\nConnection=" + TestConnection(20000) + "\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    const struct {
+        const char* field;
+        const char* key;
+        long rows;
+    } groups[] = {
+        {"UNIQ", "K", 20000},       // every row, each its own value
+        {"UNIQ", "K0", 0},          // a sixteenth: read whole
+        {"INI_DATE", "20", 20000},  // many rows to a date
+        {"HI_ITEMID", "0", 20000},  // a few values, each common
+    };
+    for (const auto& g : groups) {
+        const std::string text = std::string("SELECT * FROM WIDE_GROUPS WHERE SUBSTR(") + g.field + ",1," +
+                                 std::to_string(std::string(g.key).size()) + ")='" + g.key + "' ORDER BY " + g.field;
+        SCOPED_TRACE(text);
+        RecordsCall planned = Open(server.Get(), L"DataSetProvider1", Wide(text));
+        ASSERT_EQ(planned.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        RecordsCall whole = Open(server.Get(), L"DataSetProvider1", Wide(AsWritten(text)));
+        ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        if (g.rows > 0) {
+            EXPECT_EQ(planned.recsOut, g.rows);
+        }
+        EXPECT_EQ(planned.recsOut, whole.recsOut);
+        if (std::string(g.field) == "UNIQ") {
+            EXPECT_TRUE(planned.Bytes() == whole.Bytes());
+            continue;
+        }
+        ExpectSameAnswer(server.Get(), text, AsWritten(text), true);
+        // Every value's rows together, the values ascending.
+        const DataPacket p = DataPacket::Decode(planned.Bytes());
+        size_t field = 0;
+        while (field < p.Columns().size() && _stricmp(p.Columns()[field].name.c_str(), g.field) != 0) ++field;
+        ASSERT_LT(field, p.Columns().size());
+        for (size_t r = 1; r < p.RowCount(); ++r)
+            ASSERT_LE(std::string(p.Text(r - 1, field)), std::string(p.Text(r, field))) << "row " << r;
+    }
+    // The pieces were read on connections of their own, within the setting.
+    EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 3);
+}
+
 // A window of a few rows (the dialog's probe of the columns) is read without asking for its plan
 // first: the same answer as the text with PostgreSQL's LIMIT (read as a free text), where a
 // column's type is not read as record texts too, and the text's own error where it fails.
