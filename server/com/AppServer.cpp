@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/ComPtr.h"
 #include "platform/Exception.h"
+#include "platform/Stopwatch.h"
 #include "platform/Variant.h"
 #include "protocol/IAppServer.h"
 #include "server/com/Module.h"
@@ -131,15 +132,6 @@ HRESULT Guarded(F&& f) {
 
 [[noreturn]] void NotSupported(const char* method) {
     throw Exception(std::string(method) + " is not supported by this application server");
-}
-
-double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / frequency;
 }
 
 std::wstring_view View(BSTR b) { return b ? std::wstring_view(b, ::SysStringLen(b)) : std::wstring_view(); }
@@ -332,8 +324,7 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
                            std::wstring_view command, VARIANT* result) {
     SYSTEMTIME at;
     ::GetLocalTime(&at);
-    LARGE_INTEGER start;
-    ::QueryPerformanceCounter(&start);
+    const Stopwatch watch;
     std::string outcome;
     Failure failure;
     bool ok = Capture(
@@ -358,9 +349,7 @@ void AppServer::GetRecords(std::wstring_view provider, long count, long* recsOut
     // Memory running out: what is kept goes back before the next request needs it.
     if (!ok && failure.hr == E_OUTOFMEMORY) KeptResults::Clear();
     if (log_.Enabled()) {
-        LARGE_INTEGER end;
-        ::QueryPerformanceCounter(&end);
-        log_.Write(at, provider, count, options, command, outcome, Milliseconds(start, end));
+        log_.Write(at, provider, count, options, command, outcome, watch.Milliseconds());
     }
     if (!ok) {
         if (failure.hr == E_OUTOFMEMORY) throw std::bad_alloc();

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -15,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Stopwatch.h"
 #include "platform/WorkerPool.h"
 #include "server/odbc/ColumnNames.h"
 #include "server/odbc/ConnectionText.h"
@@ -365,6 +367,7 @@ Exception OdbcDatabase::CannotConnect(const std::string& reason) const {
 }
 
 void OdbcDatabase::Connect() {
+    const Stopwatch watch;
     auto fail = [&](SQLSMALLINT type, SQLHANDLE handle) -> Exception {
         std::string words = Words(Diagnostics(type, handle));
         Disconnect();
@@ -409,6 +412,7 @@ void OdbcDatabase::Connect() {
         // statement of their own again.
         SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     }
+    connectMs_ = watch.Milliseconds();
 }
 
 // The session's settings in one statement, one round trip, committed by itself: every
@@ -1029,23 +1033,39 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
 
 bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string& statement, std::string_view sql,
                                       const PacketMemory& memory, QueryResult& result) {
-    const size_t connections = limit_.Limits().readConnections;
-    if (connections < 2) return false;
     const PostgresPrefixIndex index = PrefixIndexOf(plan.members.table, plan.members.field);
-    // A group the statistics put below a part's rows is read whole without asking (most are).
-    if (!index.statistics || index.statistics->RowsStartingWith(plan.members.key) < kMemberPartRows) return false;
+    // A group the statistics put below a part's rows, or whose read a login would not pay for,
+    // is read whole without asking (most are).
+    if (!index.statistics) return false;
+    const size_t connections = MemberPartsWorth(index.statistics->RowsStartingWith(plan.members.key));
+    if (connections < 2) return false;
     const std::optional<std::string> cutsSql =
         PostgresPlanner::MemberCutsSql(plan, index, connections, static_cast<long>(kMemberPartRows));
     if (!cutsSql) return false;
-    // The cuts and the snapshot for the parts to take up, in one round trip (a failure: read whole).
-    const std::optional<std::vector<std::string>> row = FirstRow("SELECT pg_export_snapshot(), " + *cutsSql);
-    if (!row || row->size() != 2 || !IsSnapshotName((*row)[0])) return false;
-    const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*row)[1]);
+    // The snapshot for the parts to take up, the group's rows and the cuts, in one round trip
+    // (a failure: read whole).
+    const std::optional<std::vector<std::string>> row =
+        FirstRow("SELECT pg_export_snapshot(), q.* FROM (" + *cutsSql + ") q");
+    if (!row || row->size() != 3 || !IsSnapshotName((*row)[0])) return false;
+    // Counted, the group may be smaller than its statistics said.
+    if (MemberPartsWorth(std::strtod((*row)[1].c_str(), nullptr)) < connections) return false;
+    const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*row)[2]);
     if (!cuts) return false;
     const std::vector<std::string> texts = PostgresPlanner::MemberParts(plan, index, *cuts);
     if (texts.size() < 2) return false;
     ReadInParts(texts, statement, (*row)[0], sql, memory, result);
     return true;
+}
+
+size_t OdbcDatabase::MemberPartsWorth(double rows) const {
+    const size_t most = limit_.Limits().readConnections;
+    if (most < 2 || rows < kMemberPartRows) return 1;
+    size_t open = 0;
+    for (const std::unique_ptr<OdbcDatabase>& part : parts_) open += part->dbc_ ? 1 : 0;
+    const double wholeMs = rows * memberUsPerRow_ / 1000, tripsMs = 5 * connectMs_ / 8;
+    if (connectMs_ + tripsMs < wholeMs / 3) return most;
+    if (open > 0 && tripsMs < wholeMs / 3) return std::min(most, open + 1);
+    return 1;
 }
 
 void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std::string& whole,
@@ -1180,7 +1200,11 @@ QueryResult OdbcDatabase::RunConnected(const RequestPlan& plan, const std::strin
         ReadMembersInParts(plan, OneStatement(planned), sql, memory, result))
         return result;
     if (postgres_ && maxRows < 0 && plan.kind == RequestPlan::Kind::Members && !valueByValue_.count(plan.members.table)) {
-        if (ReadRowTexts(OneStatement(planned), sql, memory, result)) return result;
+        const Stopwatch watch;
+        if (ReadRowTexts(OneStatement(planned), sql, memory, result)) {
+            if (result.rows >= 1000) memberUsPerRow_ = watch.Milliseconds() * 1000 / static_cast<double>(result.rows);
+            return result;
+        }
         valueByValue_.insert(plan.members.table);
     }
 

@@ -67,7 +67,18 @@ public:
     // A group's members are read in parts the same way, each a piece of the key range of this
     // many rows or more, where the group has twice as many: the database counts it where the
     // field's statistics give it this many (one round trip, a few ms in the field's index).
+    // Only where that pays. Pieces read at once save about a third of the whole's time and
+    // more (688 -> 335 ms for 33,091 rows on three connections: the database reads the whole
+    // with its own parallel workers, a cursor's piece without), but take five round trips more
+    // (the cuts, each cursor's declaration and fetches; a login takes about eight), and a
+    // connection to open takes a login (as long as this one's took, the others' at the same
+    // time): worth it where those take less than a third of the whole's time (at 1,000,000
+    // products over loopback, a group of 13,551 rows; over a network of 20 ms round trips, only
+    // on connections open already). The whole's time is the group's rows times this
+    // connection's time per row, measured on the last group it read whole (kMemberUsPerRow
+    // before any).
     static constexpr double kMemberPartRows = 5000;
+    static constexpr double kMemberUsPerRow = 15;
     uint64_t ContentVersion() override;
 
     // For OdbcConnectionPool. Park: the object's last request is over and its object released:
@@ -100,6 +111,8 @@ private:
     // (PostgresPlanner::MemberParts), one a connection, or returns false (nothing read).
     bool ReadMembersInParts(const RequestPlan& plan, const std::string& statement, std::string_view sql,
                             const PacketMemory& memory, QueryResult& result);
+    // How many connections a group of about rows members pays to be read on (1: whole).
+    size_t MemberPartsWorth(double rows) const;
     // Reads texts, one a connection (the first on this one), each in snapshot through a cursor,
     // joined in order; whole, the same rows, on this connection where another cannot be made.
     void ReadInParts(const std::vector<std::string>& texts, const std::string& whole, const std::string& snapshot,
@@ -179,5 +192,7 @@ private:
     DWORD partsLastUse_ = 0;
     uint64_t cursors_ = 0;  // cursors declared on this connection
     bool reused_ = false;   // waited between objects, and no request has run on it since
+    double connectMs_ = 0;  // how long the connection took to make
+    double memberUsPerRow_ = kMemberUsPerRow;  // a group's members read whole, per row
     std::optional<Exception> aheadFailure_;  // ConnectAhead's, for the first request to throw
 };

@@ -123,10 +123,10 @@ std::optional<std::string> PostgresPlanner::MemberCutsSql(const RequestPlan& pla
     const MemberText& m = plan.members;
     const std::string from = " FROM " + m.table + " WHERE " + m.field + range->ops.atLeast + range->low + " AND " +
                              m.field + range->ops.below + range->high;
-    return "ARRAY(SELECT (SELECT " + m.field + from + " ORDER BY " + range->ops.orderBy +
-           " OFFSET n.c * i / n.p LIMIT 1) FROM (SELECT c, least(" + std::to_string(parts) + ", c / " +
-           std::to_string(minRows) + ") AS p FROM (SELECT count(*) AS c" + from +
-           ") k) n, generate_series(1, n.p - 1) i ORDER BY i)::text";
+    return "SELECT n.c, ARRAY(SELECT (SELECT " + m.field + from + " ORDER BY " + range->ops.orderBy +
+           " OFFSET n.c * i / n.p LIMIT 1) FROM generate_series(1, n.p - 1) i ORDER BY i)::text FROM (SELECT c, least(" +
+           std::to_string(parts) + ", c / " + std::to_string(minRows) + ") AS p FROM (SELECT count(*) AS c" + from +
+           ") k) n";
 }
 
 std::vector<std::string> PostgresPlanner::MemberParts(const RequestPlan& plan, const PostgresPrefixIndex& index,

@@ -53,10 +53,10 @@ public:
     // collation) is the byte order of its range, so that pieces of the range in order give its
     // rows in order; rows of one value fall in one piece, as the text leaves their order open.
     //
-    // An SQL expression of one value, the array (its text) of the values at which to cut the
-    // member text's range into up to parts pieces of minRows rows or more, about equal: the
-    // group counted and its values read at even offsets, in the field's index. An empty array
-    // for fewer than 2 x minRows. Nothing for a text without its range.
+    // A query of one row: the group's rows and the array (its text) of the values at which to
+    // cut the member text's range into up to parts pieces of minRows rows or more, about equal:
+    // the group counted and its values read at even offsets, in the field's index. An empty
+    // array for fewer than 2 x minRows. Nothing for a text without its range.
     static std::optional<std::string> MemberCutsSql(const RequestPlan& plan, const PostgresPrefixIndex& index,
                                                     size_t parts, long minRows);
     // The member text over each piece of its range cut at cuts (ascending, from MemberCutsSql),

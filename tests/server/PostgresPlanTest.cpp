@@ -242,10 +242,10 @@ TEST_F(PostgresPlans, AGroupOfManyMembersReadInPiecesOfItsRangeIsTheGroupReadWho
         const char* key;
         long rows;
     } groups[] = {
-        {"UNIQ", "K", 20000},       // every row, each its own value
+        {"UNIQ", "K", 60000},       // every row, each its own value
+        {"INI_DATE", "20", 60000},  // many rows to a date
+        {"HI_ITEMID", "0", 60000},  // a few values, each common
         {"UNIQ", "K0", 0},          // a sixteenth: read whole
-        {"INI_DATE", "20", 20000},  // many rows to a date
-        {"HI_ITEMID", "0", 20000},  // a few values, each common
     };
     for (const auto& g : groups) {
         const std::string text = std::string("SELECT * FROM WIDE_GROUPS WHERE SUBSTR(") + g.field + ",1," +
@@ -253,6 +253,10 @@ TEST_F(PostgresPlans, AGroupOfManyMembersReadInPiecesOfItsRangeIsTheGroupReadWho
         SCOPED_TRACE(text);
         RecordsCall planned = Open(server.Get(), L"DataSetProvider1", Wide(text));
         ASSERT_EQ(planned.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+        // A large group's pieces were read on connections of their own, within the setting.
+        if (g.rows > 0) {
+            EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 3);
+        }
         RecordsCall whole = Open(server.Get(), L"DataSetProvider1", Wide(AsWritten(text)));
         ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
         if (g.rows > 0) {
@@ -272,8 +276,6 @@ TEST_F(PostgresPlans, AGroupOfManyMembersReadInPiecesOfItsRangeIsTheGroupReadWho
         for (size_t r = 1; r < p.RowCount(); ++r)
             ASSERT_LE(std::string(p.Text(r - 1, field)), std::string(p.Text(r, field))) << "row " << r;
     }
-    // The pieces were read on connections of their own, within the setting.
-    EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 3);
 }
 
 // A window of a few rows (the dialog's probe of the columns) is read without asking for its plan
