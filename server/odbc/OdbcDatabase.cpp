@@ -836,6 +836,7 @@ bool IsSnapshotName(const std::string& name) {
 
 struct OdbcDatabase::CursorRead {
     std::string text;
+    bool records = true;  // as record texts, as far as the text's columns' types allow
     std::vector<PacketWriter> writers;  // in order; the first one's columns are the packet's
     std::vector<ColumnPlan> plans;
     size_t rows = 0;
@@ -925,8 +926,9 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
     std::string cursor = "vandrel_part_" + std::to_string(++cursors_);
     // The snapshot first in its transaction, then the cursor and the description of its
     // columns, all in one round trip.
-    std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + PostgresRowText::RowsOf(text) + ";" +
-                          PostgresRowText::ColumnsOf(text);
+    // The semicolon on a line of its own: the text may end in a -- comment.
+    std::string declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " +
+                          (read.records ? PostgresRowText::RowsOf(text) : text) + "\n;" + PostgresRowText::ColumnsOf(text);
     if (!snapshot.empty()) declare = "SET TRANSACTION SNAPSHOT '" + snapshot + "';" + declare;
     std::optional<Described> described;
     bool rowTexts = false;
@@ -941,9 +943,9 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
             if (!Succeeded(rc)) fail();
         }
         described = Describe(raw, sql, fail);
-        rowTexts = RowTextsReadable(raw, *described);
+        rowTexts = read.records && RowTextsReadable(raw, *described);
     }
-    if (!rowTexts) {  // a column of another type: the driver reads the values one by one
+    if (read.records && !rowTexts) {  // a column of another type: the driver reads the values one by one
         cursor = "vandrel_part_" + std::to_string(++cursors_);
         RunOwn("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + text);
     }
@@ -1027,7 +1029,7 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
         if (!text) return false;
         texts.push_back(count == 1 ? statement : *text);
     }
-    ReadInParts(texts, statement, snapshot, sql, memory, result);
+    ReadInParts(texts, statement, snapshot, rowTexts, sql, memory, result);
     return true;
 }
 
@@ -1053,7 +1055,7 @@ bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string
     if (!cuts) return false;
     const std::vector<std::string> texts = PostgresPlanner::MemberParts(plan, index, *cuts);
     if (texts.size() < 2) return false;
-    ReadInParts(texts, statement, (*row)[0], sql, memory, result);
+    ReadInParts(texts, statement, (*row)[0], !valueByValue_.count(plan.members.table), sql, memory, result);
     return true;
 }
 
@@ -1069,11 +1071,14 @@ size_t OdbcDatabase::MemberPartsWorth(double rows) const {
 }
 
 void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std::string& whole,
-                               const std::string& snapshot, std::string_view sql, const PacketMemory& memory,
-                               QueryResult& result) {
+                               const std::string& snapshot, bool records, std::string_view sql,
+                               const PacketMemory& memory, QueryResult& result) {
     const size_t count = texts.size();
     std::vector<CursorRead> reads(count);
-    for (size_t i = 0; i < count; ++i) reads[i].text = texts[i];
+    for (size_t i = 0; i < count; ++i) {
+        reads[i].text = texts[i];
+        reads[i].records = records;
+    }
     {
         CriticalSection::Guard guard(running_);
         while (parts_.size() + 1 < count) parts_.push_back(std::make_unique<OdbcDatabase>(connectionString_));
@@ -1113,6 +1118,7 @@ void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std:
     if (cannotConnect) {
         // The database's connections are spent (max_connections): the whole text on this one.
         CursorRead one;
+        one.records = records;
         ReadThroughCursor(whole, sql, std::string(), one);
         reads.clear();
         reads.push_back(std::move(one));

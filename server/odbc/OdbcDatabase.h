@@ -115,8 +115,10 @@ private:
     size_t MemberPartsWorth(double rows) const;
     // Reads texts, one a connection (the first on this one), each in snapshot through a cursor,
     // joined in order; whole, the same rows, on this connection where another cannot be made.
+    // records: the rows as record texts (false: the text's columns are known to have a type
+    // read value by value, whose cursor is then declared at once).
     void ReadInParts(const std::vector<std::string>& texts, const std::string& whole, const std::string& snapshot,
-                     std::string_view sql, const PacketMemory& memory, QueryResult& result);
+                     bool records, std::string_view sql, const PacketMemory& memory, QueryResult& result);
     // Reads text through a cursor of this connection's transaction (made first in snapshot, when
     // given) into read; column names as sql writes them.
     void ReadThroughCursor(const std::string& text, std::string_view sql, const std::string& snapshot, CursorRead& read);

@@ -200,19 +200,23 @@ TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOn
     ComPtr<IAppServer> server = NewServer();
     // The same text ordered by the rows' places is read whole on one connection: a sort, no
     // single scan. The condition's OR must stay apart from the parts' ranges; a comment ends it.
-    for (const std::string text : {"SELECT * FROM PRODUCT",
-                                   "SELECT PROD_ID, PROD_NAME AS N, SALE_PRICE FROM PRODUCT p\r\n"
-                                   " WHERE HI_ITEMID <> '02' OR PROD_ID LIKE '1%' -- every row but a few",
-                                   // A boolean column: read value by value.
-                                   "SELECT PROD_ID, HI_ITEMID = '02' AS IS02 FROM PRODUCT"}) {
-        RecordsCall parts = Open(server.Get(), L"DataSetProvider1", Wide(text));
-        ASSERT_EQ(parts.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
-        EXPECT_GT(parts.recsOut, 10000);
-        RecordsCall whole = Open(server.Get(), L"DataSetProvider1", Wide(text + "\r\nORDER BY ctid"));
-        ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
-        EXPECT_EQ(parts.recsOut, whole.recsOut) << text;
-        EXPECT_TRUE(parts.Bytes() == whole.Bytes()) << text;
-    }
+    auto expectOneScansPacket = [](IAppServer* server) {
+        for (const std::string text : {"SELECT * FROM PRODUCT",
+                                       "SELECT PROD_ID, PROD_NAME AS N, SALE_PRICE FROM PRODUCT p\r\n"
+                                       " WHERE HI_ITEMID <> '02' OR PROD_ID LIKE '1%' -- every row but a few",
+                                       // A boolean column: read value by value (its cursor declared
+                                       // at once, the text's comment ended).
+                                       "SELECT PROD_ID, HI_ITEMID = '02' AS IS02 FROM PRODUCT -- a flag"}) {
+            RecordsCall parts = Open(server, L"DataSetProvider1", Wide(text));
+            ASSERT_EQ(parts.hr, S_OK) << Utf8(LastErrorDescription(server));
+            EXPECT_GT(parts.recsOut, 10000);
+            RecordsCall whole = Open(server, L"DataSetProvider1", Wide(text + "\r\nORDER BY ctid"));
+            ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server));
+            EXPECT_EQ(parts.recsOut, whole.recsOut) << text;
+            EXPECT_TRUE(parts.Bytes() == whole.Bytes()) << text;
+        }
+    };
+    expectOneScansPacket(server.Get());
     // A view of the table shows the table's scan in the plan, but has no places of rows: read
     // as one.
     ASSERT_TRUE(ControlTestBed("view"));
@@ -227,6 +231,12 @@ TEST_F(PostgresPlans, ATableScannedInPartsOnSeveralConnectionsGivesThePacketOfOn
     EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 3);
     ::Sleep(5000 + 2 * 200);
     EXPECT_EQ(SessionsOfThisDatabase(server.Get()), 1);
+    // With the setting at one connection, the same texts through one cursor on it.
+    server.Reset();
+    WriteSettings("[Server]\r\nReadConnections=1\r\nConnection=" + TestConnection(20000) + "\r\n");
+    ComPtr<IAppServer> alone = NewServer();
+    expectOneScansPacket(alone.Get());
+    EXPECT_EQ(SessionsOfThisDatabase(alone.Get()), 1);
 }
 
 // A group of many members is read in pieces of its key range, one a connection: the rows, in
