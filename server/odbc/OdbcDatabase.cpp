@@ -1070,48 +1070,73 @@ size_t OdbcDatabase::MemberPartsWorth(double rows) const {
     return 1;
 }
 
+// Pieces read on the parts' connections, each on a thread of its own, from reads' first on.
+struct OdbcDatabase::PartsRunning {
+    std::vector<CursorRead> reads;
+    std::vector<PartWork> work;
+    std::vector<UniqueHandle> threads;
+
+    void Join() {
+        for (const UniqueHandle& t : threads) ::WaitForSingleObject(t.get(), INFINITE);
+        threads.clear();
+    }
+    // Left running (the request failed): stopped and joined, their result goes nowhere.
+    ~PartsRunning() {
+        if (threads.empty()) return;
+        for (PartWork& w : work) w.part->Stop(RequestLimit::Stop::Cancelled);
+        Join();
+    }
+};
+
+void OdbcDatabase::StartParts(PartsRunning& running, size_t first, const std::string& snapshot, std::string_view sql) {
+    const size_t onParts = running.reads.size() - first;
+    {
+        CriticalSection::Guard guard(running_);
+        while (parts_.size() < onParts) parts_.push_back(std::make_unique<OdbcDatabase>(connectionString_));
+    }
+    running.work.reserve(onParts);
+    for (size_t i = 0; i < onParts; ++i) running.work.push_back({parts_[i].get(), &running.reads[first + i], snapshot, sql});
+    running.threads.reserve(onParts);
+    for (PartWork& w : running.work) {
+        w.part->SetLimits(limit_.Limits());
+        UniqueHandle thread(::CreateThread(nullptr, 0, ReadPart, &w, 0, nullptr));
+        if (thread) running.threads.push_back(std::move(thread));
+        else ReadPart(&w);
+    }
+}
+
+long OdbcDatabase::JoinedInto(std::vector<CursorRead>& reads, const PacketMemory& memory) {
+    std::vector<PacketWriter> writers;
+    long rows = 0;
+    for (CursorRead& r : reads) {
+        for (size_t c = 0; c < r.plans.size() && c < reads[0].plans.size(); ++c)
+            reads[0].plans[c].widest = std::max(reads[0].plans[c].widest, r.plans[c].widest);
+        rows += static_cast<long>(r.rows);
+    }
+    ColumnPlan::SetWidthsFromValues(reads[0].plans, reads[0].writers.front());
+    for (CursorRead& r : reads)
+        for (PacketWriter& w : r.writers) writers.push_back(std::move(w));
+    reads.clear();
+    PacketWriter::FinishJoinedInto(writers, memory(PacketWriter::JoinedSize(writers)));
+    return rows;
+}
+
 void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std::string& whole,
                                const std::string& snapshot, bool records, std::string_view sql,
                                const PacketMemory& memory, QueryResult& result) {
-    const size_t count = texts.size();
-    std::vector<CursorRead> reads(count);
-    for (size_t i = 0; i < count; ++i) {
-        reads[i].text = texts[i];
-        reads[i].records = records;
+    PartsRunning running;
+    running.reads.resize(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        running.reads[i].text = texts[i];
+        running.reads[i].records = records;
     }
-    {
-        CriticalSection::Guard guard(running_);
-        while (parts_.size() + 1 < count) parts_.push_back(std::make_unique<OdbcDatabase>(connectionString_));
-    }
-    std::vector<PartWork> work;
-    for (size_t i = 1; i < count; ++i) work.push_back({parts_[i - 1].get(), &reads[i], snapshot, sql});
-    std::vector<UniqueHandle> threads;
-    threads.reserve(work.size());
-    for (PartWork& w : work) {
-        w.part->SetLimits(limit_.Limits());
-        UniqueHandle thread(::CreateThread(nullptr, 0, ReadPart, &w, 0, nullptr));
-        if (thread) threads.push_back(std::move(thread));
-        else ReadPart(&w);
-    }
-    struct Joined {
-        const std::vector<UniqueHandle>& threads;
-        ~Joined() {
-            for (const UniqueHandle& t : threads) ::WaitForSingleObject(t.get(), INFINITE);
-        }
-    };
-    {
-        Joined joined{threads};
-        try {
-            ReadThroughCursor(reads[0].text, sql, std::string(), reads[0]);
-        } catch (...) {
-            for (PartWork& w : work) w.part->Stop(limit_.Stopped() == RequestLimit::Stop::None ? RequestLimit::Stop::Cancelled
-                                                                                              : limit_.Stopped());
-            throw;
-        }
-    }
+    StartParts(running, 1, snapshot, sql);
+    ReadThroughCursor(running.reads[0].text, sql, std::string(), running.reads[0]);
+    running.Join();
     partsLastUse_ = ::GetTickCount();
+    std::vector<CursorRead>& reads = running.reads;
     bool cannotConnect = false;
-    for (size_t i = 1; i < count; ++i) {
+    for (size_t i = 1; i < reads.size(); ++i) {
         cannotConnect = cannotConnect || reads[i].cannotConnect;
         if (reads[i].failure && !reads[i].cannotConnect) throw *reads[i].failure;
     }
@@ -1123,17 +1148,7 @@ void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std:
         reads.clear();
         reads.push_back(std::move(one));
     }
-    std::vector<PacketWriter> writers;
-    for (CursorRead& r : reads) {
-        for (size_t c = 0; c < r.plans.size() && c < reads[0].plans.size(); ++c)
-            reads[0].plans[c].widest = std::max(reads[0].plans[c].widest, r.plans[c].widest);
-        result.rows += static_cast<long>(r.rows);
-    }
-    ColumnPlan::SetWidthsFromValues(reads[0].plans, reads[0].writers.front());
-    for (CursorRead& r : reads)
-        for (PacketWriter& w : r.writers) writers.push_back(std::move(w));
-    reads.clear();
-    PacketWriter::FinishJoinedInto(writers, memory(PacketWriter::JoinedSize(writers)));
+    result.rows += JoinedInto(reads, memory);
 }
 
 bool OdbcDatabase::Park() {

@@ -102,7 +102,13 @@ public:
 private:
     struct CursorRead;
     struct PartWork;
+    struct PartsRunning;
     static DWORD WINAPI ReadPart(void* work);  // a part of a large result, on a thread of its own
+    // Starts reading running.reads from first on, each on a part's connection (made as needed)
+    // on a thread of its own, in snapshot.
+    void StartParts(PartsRunning& running, size_t first, const std::string& snapshot, std::string_view sql);
+    // The reads' rows joined in order into one packet in memory; the rows.
+    static long JoinedInto(std::vector<CursorRead>& reads, const PacketMemory& memory);
     // Reads a large text of one table's scan, or returns false (nothing read) when it is not one.
     // rowTexts: whether the text's rows can be read as record texts (PostgresRowText).
     bool ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result,
