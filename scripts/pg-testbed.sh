@@ -302,8 +302,11 @@ pg_testbed_view() {
 pg_testbed_shared() {
     local dir="$1"
     pg_testbed_load "$dir" products_shared 25 || return 1
+    # The changes below each add a character to one name: taken off again, or runs of the test on
+    # the same cluster would make it too long for its column.
     pg_testbed_psql "$dir" -d products_shared -f "$PG_TESTBED_ROOT/package/PRODUCT-version.postgresql.sql" \
-        -c "ALTER TABLE product DROP COLUMN IF EXISTS shared_note"
+        -c "ALTER TABLE product DROP COLUMN IF EXISTS shared_note" \
+        -c "UPDATE product SET prod_name = rtrim(prod_name, '+-*') WHERE prod_id = (SELECT min(prod_id) FROM product)"
 }
 
 # A change of the shared catalogue: a row changed (marked by the trigger), a row changed with the

@@ -1039,7 +1039,8 @@ bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string
     // A group the statistics put below a part's rows, or whose read a login would not pay for,
     // is read whole without asking (most are).
     if (!index.statistics) return false;
-    const size_t connections = MemberPartsWorth(index.statistics->RowsStartingWith(plan.members.key));
+    const size_t connections =
+        MemberPartsWorth(index.statistics->RowsStartingWith(plan.members.key), limit_.Limits().readConnections);
     if (connections < 2) return false;
     const std::optional<std::string> cutsSql =
         PostgresPlanner::MemberCutsSql(plan, index, connections, static_cast<long>(kMemberPartRows));
@@ -1050,7 +1051,7 @@ bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string
         FirstRow("SELECT pg_export_snapshot(), q.* FROM (" + *cutsSql + ") q");
     if (!row || row->size() != 3 || !IsSnapshotName((*row)[0])) return false;
     // Counted, the group may be smaller than its statistics said.
-    if (MemberPartsWorth(std::strtod((*row)[1].c_str(), nullptr)) < connections) return false;
+    if (MemberPartsWorth(std::strtod((*row)[1].c_str(), nullptr), connections) < connections) return false;
     const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*row)[2]);
     if (!cuts) return false;
     const std::vector<std::string> texts = PostgresPlanner::MemberParts(plan, index, *cuts);
@@ -1059,8 +1060,7 @@ bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string
     return true;
 }
 
-size_t OdbcDatabase::MemberPartsWorth(double rows) const {
-    const size_t most = limit_.Limits().readConnections;
+size_t OdbcDatabase::MemberPartsWorth(double rows, size_t most) const {
     if (most < 2 || rows < kMemberPartRows) return 1;
     size_t open = 0;
     for (const std::unique_ptr<OdbcDatabase>& part : parts_) open += part->dbc_ ? 1 : 0;
@@ -1151,6 +1151,70 @@ void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std:
     result.rows += JoinedInto(reads, memory);
 }
 
+struct OdbcDatabase::FirstMembersAhead {
+    RequestPlan members;
+    std::string sql;  // the members' text as the client sends it, for the columns' names
+    uint64_t burst = 0;
+    PartsRunning running;
+};
+
+void OdbcDatabase::StartFirstMembers(const RequestPlan& groups, FirstMembersAhead& ahead) {
+    // This connection reads the list: the pieces need two connections besides it.
+    const size_t pieces = limit_.Limits().readConnections - 1;
+    const DialogTexts::GroupText& g = groups.group;
+    if (pieces < 2) return;
+    // A field not looked up yet (the list's round trip would bring it) is looked up first only
+    // where the least group worth reading in pieces pays for the pieces' logins.
+    if (!prefixIndexes_.count(std::make_pair(g.table, g.field)) && MemberPartsWorth(2 * kMemberPartRows, pieces) < 2)
+        return;
+    const PostgresPrefixIndex index = PrefixIndexOf(g.table, g.field);
+    const std::optional<std::string> keySql = PostgresPlanner::FirstKeySql(groups, index);
+    if (!keySql || !index.statistics) return;
+    const std::optional<std::string> least = index.statistics->LeastPrefix(g.length);
+    if (!least || MemberPartsWorth(index.statistics->RowsStartingWith(*least), pieces) < 2) return;
+    const std::optional<std::vector<std::string>> first =
+        FirstRow("SELECT pg_export_snapshot(), q.k, (q.k IS NULL)::int FROM (SELECT (" + *keySql + ") AS k) q");
+    if (!first || first->size() != 3 || (*first)[2] != "0" || !IsSnapshotName((*first)[0])) return;
+    const uint64_t burst = snapshot_;
+    const RequestPlan members = RequestPlan::MembersOf(g, (*first)[1]);
+    const std::optional<std::string> cutsSql =
+        PostgresPlanner::MemberCutsSql(members, index, pieces, static_cast<long>(kMemberPartRows));
+    const std::optional<std::vector<std::string>> cut = cutsSql ? FirstRow(*cutsSql) : std::nullopt;
+    if (!cut || cut->size() != 2 || snapshot_ != burst) return;
+    // Counted, the group may be smaller than its statistics said.
+    if (MemberPartsWorth(std::strtod((*cut)[0].c_str(), nullptr), pieces) < 2) return;
+    const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*cut)[1]);
+    const std::vector<std::string> texts = cuts ? PostgresPlanner::MemberParts(members, index, *cuts) : std::vector<std::string>();
+    if (texts.size() < 2) return;
+    ahead.members = members;
+    ahead.sql = members.Statement(kAllRows);
+    ahead.burst = burst;
+    ahead.running.reads.resize(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ahead.running.reads[i].text = texts[i];
+        ahead.running.reads[i].records = !valueByValue_.count(g.table);
+    }
+    StartParts(ahead.running, 0, (*first)[0], ahead.sql);
+}
+
+std::optional<FollowingResult> OdbcDatabase::FinishFirstMembers(FirstMembersAhead& ahead) {
+    if (ahead.running.work.empty()) return std::nullopt;
+    ahead.running.Join();
+    partsLastUse_ = ::GetTickCount();
+    for (const CursorRead& r : ahead.running.reads)
+        if (r.failure) return std::nullopt;  // the request itself meets it, if it comes
+    // Read in the list's snapshot only.
+    if (snapshot_ != ahead.burst || !burstOpen_) return std::nullopt;
+    FollowingResult following;
+    following.text = ahead.members.text;
+    following.count = ahead.members.count;
+    following.rows = JoinedInto(ahead.running.reads, [&](size_t size) {
+        following.packet.resize(size);
+        return following.packet.data();
+    });
+    return following;
+}
+
 bool OdbcDatabase::Park() {
     idleTimer_.reset();  // waits for a tick that is running; BeginBurst makes it again
     std::vector<std::unique_ptr<OdbcDatabase>> parts;
@@ -1236,6 +1300,8 @@ QueryResult OdbcDatabase::RunConnected(const RequestPlan& plan, const std::strin
     const SQLHSTMT raw = stmt.get();
     if (maxRows > 0) SQLSetStmtAttrW(raw, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows), 0);
     std::wstring text = StatementText(planned);
+    FirstMembersAhead ahead;
+    if (postgres_ && maxRows < 0 && plan.kind == RequestPlan::Kind::GroupList) StartFirstMembers(plan, ahead);
     // A group list of a field not looked up yet brings the look-up its members' plan needs (the
     // dialog's next request) in its own round trip, ahead of it.
     const auto field = std::make_pair(plan.group.table, plan.group.field);
@@ -1254,5 +1320,6 @@ QueryResult OdbcDatabase::RunConnected(const RequestPlan& plan, const std::strin
     ColumnPlan::SetWidthsFromValues(described.plans, writer);
     result.rows = static_cast<long>(rows);
     writer.FinishInto(memory(writer.EncodedSize()));
+    result.following = FinishFirstMembers(ahead);
     return result;
 }

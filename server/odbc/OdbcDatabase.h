@@ -117,8 +117,17 @@ private:
     // (PostgresPlanner::MemberParts), one a connection, or returns false (nothing read).
     bool ReadMembersInParts(const RequestPlan& plan, const std::string& statement, std::string_view sql,
                             const PacketMemory& memory, QueryResult& result);
-    // How many connections a group of about rows members pays to be read on (1: whole).
-    size_t MemberPartsWorth(double rows) const;
+    // How many connections, at most most, a group of about rows members pays to be read on
+    // (1: whole).
+    size_t MemberPartsWorth(double rows, size_t most) const;
+    // The members of a group list's first group, which the dialog asks for next, read in pieces
+    // on the parts' connections in the request's snapshot while this one reads the list: started
+    // (a few round trips of this connection's: the first key, its group's count and cuts) where
+    // the field's statistics and then the count say the group pays for it; finished with the
+    // list (nothing where a piece failed).
+    struct FirstMembersAhead;
+    void StartFirstMembers(const RequestPlan& groups, FirstMembersAhead& ahead);
+    std::optional<FollowingResult> FinishFirstMembers(FirstMembersAhead& ahead);
     // Reads texts, one a connection (the first on this one), each in snapshot through a cursor,
     // joined in order; whole, the same rows, on this connection where another cannot be made.
     // records: the rows as record texts (false: the text's columns are known to have a type

@@ -75,6 +75,19 @@ std::optional<PostgresColumnStatistics> PostgresColumnStatistics::From(std::stri
     return s;
 }
 
+std::optional<std::string> PostgresColumnStatistics::LeastPrefix(long length) const {
+    std::optional<std::string> least;
+    if (!bounds_.empty()) least = bounds_.front();
+    for (const auto& [value, rows] : common_)
+        if (!least || value < *least) least = value;
+    if (!least || length < 1) return std::nullopt;
+    size_t end = 0;
+    for (long n = 0; n < length && end < least->size(); ++n)
+        do ++end;
+        while (end < least->size() && (static_cast<unsigned char>((*least)[end]) & 0xC0) == 0x80);
+    return least->substr(0, end);
+}
+
 double PostgresColumnStatistics::RowsStartingWith(const std::string& key) const {
     double rows = 0;
     for (const std::string& b : bounds_)

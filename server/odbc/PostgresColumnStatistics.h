@@ -28,6 +28,11 @@ public:
     // its own, smaller than a bucket, gives 0.
     double RowsStartingWith(const std::string& key) const;
 
+    // The first length characters (UTF-8) of the least value the statistics know, in byte
+    // order (the histogram's first bound or a common value below it), or nothing. The table
+    // may hold a lesser one the sample missed.
+    std::optional<std::string> LeastPrefix(long length) const;
+
     // An array literal's elements, or nothing when it is not one (a null element: nothing).
     static std::optional<std::vector<std::string>> ArrayElements(std::string_view literal);
 

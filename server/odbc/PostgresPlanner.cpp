@@ -129,6 +129,16 @@ std::optional<std::string> PostgresPlanner::MemberCutsSql(const RequestPlan& pla
            ") k) n";
 }
 
+std::optional<std::string> PostgresPlanner::FirstKeySql(const RequestPlan& plan, const PostgresPrefixIndex& index) {
+    if (plan.kind != RequestPlan::Kind::GroupList || index.kind == Kind::None || !index.byteOrder || plan.group.length < 1)
+        return std::nullopt;
+    const GroupText& g = plan.group;
+    // The least value in byte order has the least prefix (a prefix keeps byte order), and the
+    // list's ORDER BY 1 puts the group of nulls last.
+    return "SELECT SUBSTR(" + g.field + ",1," + g.lengthText + ") FROM " + g.table + " WHERE " + g.field +
+           " IS NOT NULL ORDER BY " + OperatorsFor(index.kind, g.field).orderBy + " LIMIT 1";
+}
+
 std::vector<std::string> PostgresPlanner::MemberParts(const RequestPlan& plan, const PostgresPrefixIndex& index,
                                                       const std::vector<std::string>& cuts) {
     if (cuts.empty()) return {};

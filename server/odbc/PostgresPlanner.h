@@ -59,6 +59,12 @@ public:
     // array for fewer than 2 x minRows. Nothing for a text without its range.
     static std::optional<std::string> MemberCutsSql(const RequestPlan& plan, const PostgresPrefixIndex& index,
                                                     size_t parts, long minRows);
+    // A query of one value, the key of a group text's first group (the least prefix of the
+    // field; null for a table of no value), where the field's order is byte order and its index
+    // serves the members' range: the dialog asks for that group's members next. Nothing
+    // otherwise.
+    static std::optional<std::string> FirstKeySql(const RequestPlan& plan, const PostgresPrefixIndex& index);
+
     // The member text over each piece of its range cut at cuts (ascending, from MemberCutsSql),
     // in order: a cut repeated, outside the range or with a backslash (which the database reads
     // as it is set to) is left out; nothing where no cut is left.

@@ -396,4 +396,42 @@ TEST_F(PostgresPlans, DialogTextsOfAnUnchangedCatalogueAreAnsweredAcrossBurstsAn
     EXPECT_TRUE(ControlTestBed("proxy-stop"));
 }
 
+// A group list whose first group is one of many members brings them with it, read in pieces on
+// the parts' connections while the list is read, in its snapshot: the member text the dialog
+// sends next is answered with no round trip, and it is the packet of the same text read whole.
+TEST_F(PostgresPlans, AGroupListBringsTheMembersOfItsFirstGroupWhereThatGroupIsLarge) {
+    if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
+    ASSERT_TRUE(ControlTestBed("wide-groups"));
+    ASSERT_TRUE(ControlTestBed("proxy-start"));
+    std::string port = ReadTestBedFile("proxy-port");
+    port.erase(port.find_last_not_of("\r\n") + 1);
+    ASSERT_FALSE(port.empty());
+    const std::string connection = std::regex_replace(TestConnection(20000), std::regex("Port=[0-9]+"), "Port=" + port);
+    WriteSettings("[Server]\r\nReadConnections=3\r\nConnection=" + connection + "\r\n");
+    ComPtr<IAppServer> server = NewServer();
+    // A small group of the field first: its look-up is made (over a slow network a list's first
+    // group is not looked for before the list's own round trip).
+    const std::string few = DialogTexts::WriteMemberText("WIDE_GROUPS", "UNIQ", "2", "K0");
+    ASSERT_EQ(Open(server.Get(), L"DataSetProvider1", Wide(few)).hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    ::Sleep(2 * 200);  // the burst ends
+    RecordsCall groups = Open(server.Get(), L"DataSetProvider2",
+                              Wide(DialogTexts::WriteGroupText("WIDE_GROUPS", "UNIQ", "1", GroupEnding::OrderBy1)));
+    ASSERT_EQ(groups.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(groups.recsOut, 1);
+    const std::string members = DialogTexts::WriteMemberText("WIDE_GROUPS", "UNIQ", "1", "K");
+    const long trips = ProxyTrips();
+    RecordsCall brought = Open(server.Get(), L"DataSetProvider1", Wide(members));
+    ASSERT_EQ(brought.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    // None but, may be, the burst's end (read afresh, the group takes its cuts and each piece's
+    // cursor: four or more).
+    EXPECT_LE(ProxyTrips() - trips, 1) << "answered with what the list brought";
+    RecordsCall whole = Open(server.Get(), L"DataSetProvider1", Wide(AsWritten(members)));
+    ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_EQ(brought.recsOut, 60000);
+    EXPECT_EQ(brought.recsOut, whole.recsOut);
+    EXPECT_TRUE(brought.Bytes() == whole.Bytes());
+    server.Reset();
+    EXPECT_TRUE(ControlTestBed("proxy-stop"));
+}
+
 }  // namespace
