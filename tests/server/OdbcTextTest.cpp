@@ -218,6 +218,12 @@ TEST(OdbcText, AGroupsRowsAreEstimatedFromTheBucketsAndCommonValuesItHolds) {
     EXPECT_DOUBLE_EQ(s->RowsStartingWith("D"), 100);
     EXPECT_DOUBLE_EQ(s->RowsStartingWith("E"), 0);
     EXPECT_DOUBLE_EQ(s->RowsStartingWith(""), 5 * 150 + 300);
+    // The least value known, cut to whole characters.
+    EXPECT_EQ(s->LeastPrefix(1), "A");
+    EXPECT_EQ(PostgresColumnStatistics::From("{\xE4\xB9\x96x,\xE4\xB9\x97}", "{\xE4\xB9\x96a}", "{0.1}", "0", "100")->LeastPrefix(2),
+              "\xE4\xB9\x96a");
+    EXPECT_EQ(s->LeastPrefix(9), "A1");
+    EXPECT_FALSE(s->LeastPrefix(0));
     // Never analysed (reltuples -1), a column of no statistics, junk: nothing.
     EXPECT_FALSE(PostgresColumnStatistics::From("{A1,B2}", "", "", "0", "-1"));
     EXPECT_FALSE(PostgresColumnStatistics::From("", "", "", "", "1000"));
@@ -252,6 +258,12 @@ TEST(OdbcText, AGroupsRangeIsCutIntoPiecesThatJoinIntoIt) {
     EXPECT_FALSE(PostgresPlanner::MemberCutsSql(shortKey, pattern, 3, 5000));
     EXPECT_FALSE(PostgresPlanner::MemberCutsSql(members, PostgresPrefixIndex{}, 3, 5000));
     EXPECT_FALSE(PostgresPlanner::MemberCutsSql(members, pattern, 1, 5000));
+    // A list's first group: the least prefix in byte order, only where the members' range serves.
+    const RequestPlan groups = RequestPlan::Of("SELECT SUBSTR(PROD_NAME,1,2) AS ID,COUNT(*) FROM PRODUCT GROUP BY SUBSTR(PROD_NAME,1,2) ORDER BY 1", -1);
+    EXPECT_EQ(PostgresPlanner::FirstKeySql(groups, pattern),
+              "SELECT SUBSTR(PROD_NAME,1,2) FROM PRODUCT WHERE PROD_NAME IS NOT NULL ORDER BY PROD_NAME USING ~<~ LIMIT 1");
+    EXPECT_FALSE(PostgresPlanner::FirstKeySql(groups, collated));
+    EXPECT_FALSE(PostgresPlanner::FirstKeySql(members, pattern));
     const std::optional<std::string> cuts = PostgresPlanner::MemberCutsSql(members, pattern, 3, 5000);
     ASSERT_TRUE(cuts);
     EXPECT_NE(cuts->find("ORDER BY PROD_NAME USING ~<~ OFFSET"), std::string::npos) << *cuts;
