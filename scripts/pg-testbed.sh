@@ -326,15 +326,17 @@ pg_testbed_shared_change() {
 }
 
 # Table wide_groups in products_20000 (readable by the till): PRODUCT's rows three times over,
-# each with uniq, a text of its own ('K' and 32 hex digits), in an order of their own (groups
-# large enough that reading them in parts pays for the parts' logins); uniq, INI_DATE and
+# each with uniq, a text of its own ('K' and 32 hex digits for two of the three, 'L' for the
+# third), in an order of their own (groups large enough that reading them in parts pays for the
+# parts' logins); uniq, INI_DATE and
 # HI_ITEMID have btree indexes for byte-order ranges, so groups of every row, of many equal
 # values (a date) and of few values (HI_ITEMID's) are read as the dialog's members.
 pg_testbed_wide_groups() {
     pg_testbed_psql "$1" -d products_20000 -v ON_ERROR_STOP=1 <<'SQL'
 DROP TABLE IF EXISTS wide_groups;
-CREATE TABLE wide_groups AS SELECT p.*, 'K' || md5(p.prod_id || n) AS uniq FROM product p, generate_series(1, 3) n
-    ORDER BY md5(p.prod_id || n || 'x');
+CREATE TABLE wide_groups AS
+    SELECT p.*, (CASE WHEN n < 3 THEN 'K' ELSE 'L' END) || md5(p.prod_id || n) AS uniq
+    FROM product p, generate_series(1, 3) n ORDER BY md5(p.prod_id || n || 'x');
 CREATE INDEX ON wide_groups (uniq text_pattern_ops);
 CREATE INDEX ON wide_groups (ini_date varchar_pattern_ops);
 CREATE INDEX ON wide_groups (hi_itemid varchar_pattern_ops);

@@ -1181,8 +1181,9 @@ void OdbcDatabase::StartFirstMembers(const RequestPlan& groups, FirstMembersAhea
         PostgresPlanner::MemberCutsSql(members, index, pieces, static_cast<long>(kMemberPartRows));
     const std::optional<std::vector<std::string>> cut = cutsSql ? FirstRow(*cutsSql) : std::nullopt;
     if (!cut || cut->size() != 2 || snapshot_ != burst) return;
-    // Counted, the group may be smaller than its statistics said.
-    if (MemberPartsWorth(std::strtod((*cut)[0].c_str(), nullptr), pieces) < 2) return;
+    // Counted, the group may be smaller than its statistics said, or larger than is worth keeping.
+    const double rows = std::strtod((*cut)[0].c_str(), nullptr);
+    if (rows > kMostMembersAhead || MemberPartsWorth(rows, pieces) < 2) return;
     const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*cut)[1]);
     const std::vector<std::string> texts = cuts ? PostgresPlanner::MemberParts(members, index, *cuts) : std::vector<std::string>();
     if (texts.size() < 2) return;

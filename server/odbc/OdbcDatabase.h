@@ -78,6 +78,9 @@ public:
     // connection's time per row, measured on the last group it read whole (kMemberUsPerRow
     // before any).
     static constexpr double kMemberPartRows = 5000;
+    // A group list brings its first group's members up to this many rows: a larger result is
+    // not worth keeping for the next request (nor held beside the list in the process).
+    static constexpr double kMostMembersAhead = 50000;
     static constexpr double kMemberUsPerRow = 15;
     uint64_t ContentVersion() override;
 

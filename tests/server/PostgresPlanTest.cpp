@@ -252,10 +252,10 @@ TEST_F(PostgresPlans, AGroupOfManyMembersReadInPiecesOfItsRangeIsTheGroupReadWho
         const char* key;
         long rows;
     } groups[] = {
-        {"UNIQ", "K", 60000},       // every row, each its own value
+        {"UNIQ", "K", 40000},       // two rows in three, each its own value
         {"INI_DATE", "20", 60000},  // many rows to a date
         {"HI_ITEMID", "0", 60000},  // a few values, each common
-        {"UNIQ", "K0", 0},          // a sixteenth: read whole
+        {"UNIQ", "K0", 0},          // a sixteenth of those: read whole
     };
     for (const auto& g : groups) {
         const std::string text = std::string("SELECT * FROM WIDE_GROUPS WHERE SUBSTR(") + g.field + ",1," +
@@ -417,7 +417,7 @@ TEST_F(PostgresPlans, AGroupListBringsTheMembersOfItsFirstGroupWhereThatGroupIsL
     RecordsCall groups = Open(server.Get(), L"DataSetProvider2",
                               Wide(DialogTexts::WriteGroupText("WIDE_GROUPS", "UNIQ", "1", GroupEnding::OrderBy1)));
     ASSERT_EQ(groups.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
-    EXPECT_EQ(groups.recsOut, 1);
+    EXPECT_EQ(groups.recsOut, 2);
     const std::string members = DialogTexts::WriteMemberText("WIDE_GROUPS", "UNIQ", "1", "K");
     const long trips = ProxyTrips();
     RecordsCall brought = Open(server.Get(), L"DataSetProvider1", Wide(members));
@@ -427,7 +427,7 @@ TEST_F(PostgresPlans, AGroupListBringsTheMembersOfItsFirstGroupWhereThatGroupIsL
     EXPECT_LE(ProxyTrips() - trips, 1) << "answered with what the list brought";
     RecordsCall whole = Open(server.Get(), L"DataSetProvider1", Wide(AsWritten(members)));
     ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
-    EXPECT_EQ(brought.recsOut, 60000);
+    EXPECT_EQ(brought.recsOut, 40000);
     EXPECT_EQ(brought.recsOut, whole.recsOut);
     EXPECT_TRUE(brought.Bytes() == whole.Bytes());
     server.Reset();
