@@ -65,6 +65,15 @@ void ExpectSameAnswer(IAppServer* server, const std::string& text, const std::st
 
 class PostgresPlans : public ServerTest {};
 
+// connection with its port replaced by the one the test bed wrote in portFile (the proxy's, the
+// pooler's), or empty when there is none.
+std::string ConnectionThrough(const char* portFile, const std::string& connection) {
+    std::string port = ReadTestBedFile(portFile);
+    port.erase(port.find_last_not_of("\r\n") + 1);
+    if (port.empty()) return {};
+    return std::regex_replace(connection, std::regex("Port=[0-9]+"), "Port=" + port);
+}
+
 TEST_F(PostgresPlans, GroupListsAndMembersAreThoseOfTheTextsAsWrittenInKeyOrder) {
     if (!OverOdbc()) GTEST_SKIP() << "runs with OMBRIX_TEST_CONNECTION";
     ComPtr<IAppServer> server = NewServer();
@@ -167,10 +176,8 @@ TEST_F(PostgresPlans, BehindAPoolerThatKeepsNoSessionSettingEveryTransactionStil
     if (::GetFileAttributesW(L"Z:\\usr\\sbin\\pgbouncer") == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "PgBouncer is not installed (scripts/setup.sh installs it where it can)";
     ASSERT_TRUE(ControlTestBed("pooler-start"));
-    std::string port = ReadTestBedFile("pooler-port");
-    port.erase(port.find_last_not_of("\r\n") + 1);
-    ASSERT_FALSE(port.empty());
-    const std::string connection = std::regex_replace(TestConnection(20000), std::regex("Port=[0-9]+"), "Port=" + port);
+    const std::string connection = ConnectionThrough("pooler-port", TestConnection(20000));
+    ASSERT_FALSE(connection.empty());
     WriteSettings("[Server]\r\nQueryTimeout=7\r\nReadConnections=3\r\nConnection=" + connection + "\r\n");
     ComPtr<IAppServer> server = NewServer();
     const std::string settings = "SELECT current_setting('transaction_isolation') AS I, "
@@ -331,12 +338,9 @@ TEST_F(PostgresPlans, DialogTextsOfAnUnchangedCatalogueAreAnsweredAcrossBurstsAn
     if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
     ASSERT_TRUE(ControlTestBed("shared"));
     ASSERT_TRUE(ControlTestBed("proxy-start"));
-    std::string port = ReadTestBedFile("proxy-port");
-    port.erase(port.find_last_not_of("\r\n") + 1);
-    ASSERT_FALSE(port.empty());
-    const std::string connection = std::regex_replace(
-        std::regex_replace(TestConnection(25), std::regex("Port=[0-9]+"), "Port=" + port),
-        std::regex("Database=products_25"), "Database=products_shared");
+    const std::string connection = std::regex_replace(ConnectionThrough("proxy-port", TestConnection(25)),
+                                                      std::regex("Database=products_25"), "Database=products_shared");
+    ASSERT_FALSE(connection.empty());
     WriteSettings("[Server]\r\nConnection=" + connection + "\r\n");
     // Each dialog text with the same question written so that no text of the dialog's is
     // recognised in it, which is read from the database every time.
@@ -403,10 +407,8 @@ TEST_F(PostgresPlans, AGroupListBringsTheMembersOfItsFirstGroupWhereThatGroupIsL
     if (!OverOdbc() || !std::getenv("OMBRIX_TEST_TESTBED")) GTEST_SKIP() << "runs with OMBRIX_TEST_TESTBED";
     ASSERT_TRUE(ControlTestBed("wide-groups"));
     ASSERT_TRUE(ControlTestBed("proxy-start"));
-    std::string port = ReadTestBedFile("proxy-port");
-    port.erase(port.find_last_not_of("\r\n") + 1);
-    ASSERT_FALSE(port.empty());
-    const std::string connection = std::regex_replace(TestConnection(20000), std::regex("Port=[0-9]+"), "Port=" + port);
+    const std::string connection = ConnectionThrough("proxy-port", TestConnection(20000));
+    ASSERT_FALSE(connection.empty());
     WriteSettings("[Server]\r\nReadConnections=3\r\nConnection=" + connection + "\r\n");
     ComPtr<IAppServer> server = NewServer();
     // A small group of the field first: its look-up is made (over a slow network a list's first
