@@ -1042,22 +1042,30 @@ bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string
     const size_t connections =
         MemberPartsWorth(index.statistics->RowsStartingWith(plan.members.key), limit_.Limits().readConnections);
     if (connections < 2) return false;
-    const std::optional<std::string> cutsSql =
-        PostgresPlanner::MemberCutsSql(plan, index, connections, static_cast<long>(kMemberPartRows));
-    if (!cutsSql) return false;
-    // The snapshot for the parts to take up, the group's rows and the cuts, in one round trip
-    // (a failure: read whole).
-    const std::optional<std::vector<std::string>> row =
-        FirstRow("SELECT pg_export_snapshot(), q.* FROM (" + *cutsSql + ") q");
-    if (!row || row->size() != 3 || !IsSnapshotName((*row)[0])) return false;
+    std::string snapshot;
+    const std::optional<MemberCuts> cut = CountAndCut(plan, index, connections, &snapshot);
     // Counted, the group may be smaller than its statistics said.
-    if (MemberPartsWorth(std::strtod((*row)[1].c_str(), nullptr), connections) < connections) return false;
-    const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*row)[2]);
-    if (!cuts) return false;
-    const std::vector<std::string> texts = PostgresPlanner::MemberParts(plan, index, *cuts);
-    if (texts.size() < 2) return false;
-    ReadInParts(texts, statement, (*row)[0], !valueByValue_.count(plan.members.table), sql, memory, result);
+    if (!cut || MemberPartsWorth(cut->rows, connections) < connections) return false;
+    ReadInParts(cut->pieces, statement, snapshot, !valueByValue_.count(plan.members.table), sql, memory, result);
     return true;
+}
+
+std::optional<OdbcDatabase::MemberCuts> OdbcDatabase::CountAndCut(const RequestPlan& members,
+                                                                   const PostgresPrefixIndex& index, size_t pieces,
+                                                                   std::string* snapshot) {
+    const std::optional<std::string> cutsSql =
+        PostgresPlanner::MemberCutsSql(members, index, pieces, static_cast<long>(kMemberPartRows));
+    if (!cutsSql) return std::nullopt;
+    // A failure: read otherwise.
+    const std::optional<std::vector<std::string>> row =
+        FirstRow("SELECT " + std::string(snapshot ? "pg_export_snapshot()" : "''") + ", q.* FROM (" + *cutsSql + ") q");
+    if (!row || row->size() != 3 || (snapshot && !IsSnapshotName((*row)[0]))) return std::nullopt;
+    const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*row)[2]);
+    if (!cuts) return std::nullopt;
+    MemberCuts cut{std::strtod((*row)[1].c_str(), nullptr), PostgresPlanner::MemberParts(members, index, *cuts)};
+    if (cut.pieces.size() < 2) return std::nullopt;
+    if (snapshot) *snapshot = (*row)[0];
+    return cut;
 }
 
 size_t OdbcDatabase::MemberPartsWorth(double rows, size_t most) const {
@@ -1177,22 +1185,15 @@ void OdbcDatabase::StartFirstMembers(const RequestPlan& groups, FirstMembersAhea
     if (!first || first->size() != 3 || (*first)[2] != "0" || !IsSnapshotName((*first)[0])) return;
     const uint64_t burst = snapshot_;
     const RequestPlan members = RequestPlan::MembersOf(g, (*first)[1]);
-    const std::optional<std::string> cutsSql =
-        PostgresPlanner::MemberCutsSql(members, index, pieces, static_cast<long>(kMemberPartRows));
-    const std::optional<std::vector<std::string>> cut = cutsSql ? FirstRow(*cutsSql) : std::nullopt;
-    if (!cut || cut->size() != 2 || snapshot_ != burst) return;
+    const std::optional<MemberCuts> cut = CountAndCut(members, index, pieces, nullptr);
     // Counted, the group may be smaller than its statistics said, or larger than is worth keeping.
-    const double rows = std::strtod((*cut)[0].c_str(), nullptr);
-    if (rows > kMostMembersAhead || MemberPartsWorth(rows, pieces) < 2) return;
-    const std::optional<std::vector<std::string>> cuts = PostgresColumnStatistics::ArrayElements((*cut)[1]);
-    const std::vector<std::string> texts = cuts ? PostgresPlanner::MemberParts(members, index, *cuts) : std::vector<std::string>();
-    if (texts.size() < 2) return;
+    if (!cut || snapshot_ != burst || cut->rows > kMostMembersAhead || MemberPartsWorth(cut->rows, pieces) < 2) return;
     ahead.members = members;
     ahead.sql = members.Statement(kAllRows);
     ahead.burst = burst;
-    ahead.running.reads.resize(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        ahead.running.reads[i].text = texts[i];
+    ahead.running.reads.resize(cut->pieces.size());
+    for (size_t i = 0; i < cut->pieces.size(); ++i) {
+        ahead.running.reads[i].text = cut->pieces[i];
         ahead.running.reads[i].records = !valueByValue_.count(g.table);
     }
     StartParts(ahead.running, 0, (*first)[0], ahead.sql);

@@ -120,6 +120,15 @@ private:
     // (PostgresPlanner::MemberParts), one a connection, or returns false (nothing read).
     bool ReadMembersInParts(const RequestPlan& plan, const std::string& statement, std::string_view sql,
                             const PacketMemory& memory, QueryResult& result);
+    // A group counted and cut into at most pieces pieces of its key range by the database (one
+    // round trip, the snapshot exported in it where snapshot is given), or nothing (a failure,
+    // fewer than two pieces).
+    struct MemberCuts {
+        double rows = 0;
+        std::vector<std::string> pieces;  // the member text over each piece, in order
+    };
+    std::optional<MemberCuts> CountAndCut(const RequestPlan& members, const PostgresPrefixIndex& index, size_t pieces,
+                                          std::string* snapshot);
     // How many connections, at most most, a group of about rows members pays to be read on
     // (1: whole).
     size_t MemberPartsWorth(double rows, size_t most) const;
