@@ -1,5 +1,5 @@
 // requesttimes DB TEXT|@FILE [N]: the time of one AS_GetRecords request for TEXT, through COM on the
-// OmbrixServer.dll beside this program, in a process that does nothing else (databench keeps a
+// OmbrixServer.dll beside this program (DB a SQLite file, or "odbc:" and an ODBC connection string), in a process that does nothing else (databench keeps a
 // connection of its own and the packets beside the server's, which under a 32-bit address space
 // changes what the server can map at a million rows). Each of N rounds sends TEXT twice with a
 // Count not asked before: the first is answered by running it, the second may be answered from
@@ -55,14 +55,17 @@ std::wstring TextArgument(const char* arg) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: requesttimes C:\\path\\products.db \"SQL\"|@C:\\path\\text.sql [rounds]\n");
+        std::fprintf(stderr, "usage: requesttimes C:\\path\\products.db|odbc:CONNECTION \"SQL\"|@C:\\path\\text.sql [rounds]\n");
         return 2;
     }
     return RunWithCom("requesttimes", [&] {
         const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
         const std::wstring sql = TextArgument(argv[2]);
         ServerFolder folder(L"requesttimes-");
-        ServerCopy copy(WideFromAnsi(argv[1]), folder.Path());
+        const std::string database = argv[1];
+        const bool odbc = database.rfind("odbc:", 0) == 0;
+        ServerCopy copy(odbc ? std::wstring() : WideFromAnsi(argv[1]), folder.Path(), {},
+                        odbc ? WideFromAnsi(database.substr(5)) : std::wstring());
         ComPtr<IAppServer> server = NewServerObject();
         BStr provider{std::wstring_view(L"DataSetProvider1")};
         BStr text(sql);
