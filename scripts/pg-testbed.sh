@@ -345,6 +345,20 @@ ANALYZE wide_groups;
 SQL
 }
 
+# The reader role may log in no more than it is logged in now (its sessions' count as its
+# connection limit): a connection made for a part is refused as at a database's max_connections.
+# pg_testbed_logins lifts the limit again.
+pg_testbed_no_more_logins() {
+    pg_testbed_psql "$1" -d postgres -v ON_ERROR_STOP=1 <<'SQL'
+DO $$ BEGIN
+  EXECUTE format('ALTER ROLE till CONNECTION LIMIT %s',
+                 (SELECT count(*) FROM pg_stat_activity WHERE usename = 'till'));
+END $$;
+SQL
+}
+
+pg_testbed_logins() { pg_testbed_psql "$1" -d postgres -c "ALTER ROLE till CONNECTION LIMIT -1"; }
+
 pg_testbed_edges() {
     pg_testbed_psql "$1" -d products_3000 -v ON_ERROR_STOP=1 <<'SQL'
 DROP TABLE IF EXISTS row_edges, row_edges_bounded, row_edges_dated;
@@ -373,8 +387,8 @@ SQL
 # through "start /unix", which does not wait: DONE_FILE, when given, is written once the command
 # is over, with its exit status.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|wide-groups|shared|shared-CHANGE DIR [DONE_FILE]}"
-    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|wide-groups|shared|shared-CHANGE DIR [DONE_FILE]}"
+    command="${1:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|wide-groups|no-more-logins|logins|shared|shared-CHANGE DIR [DONE_FILE]}"
+    dir="${2:?usage: pg-testbed.sh start|stop|restart|proxy-start|proxy-stall|proxy-stop|pooler-start|pooler-stop|toggle|view|edges|wide-groups|no-more-logins|logins|shared|shared-CHANGE DIR [DONE_FILE]}"
     done_file="${3:-}"
     status=0
     case "$command" in
@@ -390,6 +404,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         view) pg_testbed_view "$dir" >/dev/null 2>&1 || status=$? ;;
         edges) pg_testbed_edges "$dir" >/dev/null 2>&1 || status=$? ;;
         wide-groups) pg_testbed_wide_groups "$dir" >/dev/null 2>&1 || status=$? ;;
+        no-more-logins) pg_testbed_no_more_logins "$dir" >/dev/null 2>&1 || status=$? ;;
+        logins) pg_testbed_logins "$dir" >/dev/null 2>&1 || status=$? ;;
         shared) pg_testbed_shared "$dir" >/dev/null 2>&1 || status=$? ;;
         shared-row|shared-unmarked|shared-column|shared-unreadable)
             pg_testbed_shared_change "$dir" "${command#shared-}" >/dev/null 2>&1 || status=$? ;;

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -841,7 +842,6 @@ struct OdbcDatabase::CursorRead {
     std::vector<ColumnPlan> plans;
     size_t rows = 0;
     std::optional<Exception> failure;
-    bool cannotConnect = false;
 };
 
 void OdbcDatabase::RunOwn(const std::string& sql) { Executed(sql); }
@@ -966,31 +966,80 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
 
 struct OdbcDatabase::PartWork {
     OdbcDatabase* part;
-    CursorRead* read;
+    PartsRunning* running;
     std::string snapshot;
     std::string_view sql;
+};
+
+// Pieces read on the parts' connections, each on a thread of its own, and on the request's own:
+// each connection takes the next piece none has taken yet as it comes free, so one that logs in
+// later, or reads the list first, takes fewer.
+struct OdbcDatabase::PartsRunning {
+    std::vector<CursorRead> reads;
+    std::vector<PartWork> work;
+    std::vector<UniqueHandle> threads;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};  // a piece failed: the others are not begun
+
+    // The next piece to read, or nothing when every one is taken (or one failed).
+    CursorRead* Take() {
+        if (failed.load()) return nullptr;
+        const size_t i = next.fetch_add(1);
+        return i < reads.size() ? &reads[i] : nullptr;
+    }
+    void Join() {
+        for (const UniqueHandle& t : threads) ::WaitForSingleObject(t.get(), INFINITE);
+        threads.clear();
+    }
+    // Left running (the request failed): stopped and joined, their result goes nowhere.
+    ~PartsRunning() {
+        if (threads.empty()) return;
+        failed = true;
+        for (PartWork& w : work) w.part->Stop(RequestLimit::Stop::Cancelled);
+        Join();
+    }
 };
 
 DWORD WINAPI OdbcDatabase::ReadPart(void* context) {
     PartWork& w = *static_cast<PartWork*>(context);
     OdbcDatabase& part = *w.part;
-    try {
-        if (!part.dbc_) {
-            try {
-                part.Connect();
-            } catch (const Exception&) {
-                w.read->cannotConnect = true;
-                throw;
-            }
+    // A connection that cannot be made (the database's max_connections reached) takes no piece:
+    // the others read them.
+    if (!part.dbc_) {
+        try {
+            part.Connect();
+        } catch (const Exception&) {
+            return 0;
         }
-        part.limit_.Begin();
-        part.transactionBegins_ = true;
-        part.ReadThroughCursor(w.read->text, w.sql, w.snapshot, *w.read);
-    } catch (const Exception& e) {
-        w.read->failure = e;
+    }
+    part.limit_.Begin();
+    part.transactionBegins_ = true;
+    // The snapshot first in the connection's transaction; its later pieces read in the same one.
+    bool first = true;
+    while (CursorRead* read = w.running->Take()) {
+        try {
+            part.ReadThroughCursor(read->text, w.sql, first ? w.snapshot : std::string(), *read);
+        } catch (const Exception& e) {
+            read->failure = e;
+            w.running->failed = true;
+            break;
+        }
+        first = false;
     }
     if (part.dbc_) SQLEndTran(SQL_HANDLE_DBC, part.dbc_.get(), SQL_ROLLBACK);
     return 0;
+}
+
+void OdbcDatabase::ReadPieces(PartsRunning& running, std::string_view sql) {
+    while (CursorRead* read = running.Take()) {
+        try {
+            ReadThroughCursor(read->text, sql, std::string(), *read);
+        } catch (const Exception& e) {
+            read->failure = e;
+            running.failed = true;
+            throw;
+        }
+    }
 }
 
 bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory,
@@ -1029,7 +1078,7 @@ bool OdbcDatabase::ReadLarge(const std::string& statement, std::string_view sql,
         if (!text) return false;
         texts.push_back(count == 1 ? statement : *text);
     }
-    ReadInParts(texts, statement, snapshot, rowTexts, sql, memory, result);
+    ReadInParts(texts, count, snapshot, rowTexts, sql, memory, result);
     return true;
 }
 
@@ -1043,18 +1092,21 @@ bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string
         MemberPartsWorth(index.statistics->RowsStartingWith(plan.members.key), limit_.Limits().readConnections);
     if (connections < 2) return false;
     std::string snapshot;
-    const std::optional<MemberCuts> cut = CountAndCut(plan, index, connections, &snapshot);
+    const std::optional<MemberCuts> cut = CountAndCut(
+        plan, index, MemberPieces(index.statistics->RowsStartingWith(plan.members.key), connections), &snapshot);
     // Counted, the group may be smaller than its statistics said.
     if (!cut || MemberPartsWorth(cut->rows, connections) < connections) return false;
-    ReadInParts(cut->pieces, statement, snapshot, !valueByValue_.count(plan.members.table), sql, memory, result);
+    ReadInParts(cut->pieces, connections, snapshot, !valueByValue_.count(plan.members.table), sql, memory, result);
     return true;
 }
 
 std::optional<OdbcDatabase::MemberCuts> OdbcDatabase::CountAndCut(const RequestPlan& members,
                                                                    const PostgresPrefixIndex& index, size_t pieces,
                                                                    std::string* snapshot) {
-    const std::optional<std::string> cutsSql =
-        PostgresPlanner::MemberCutsSql(members, index, pieces, static_cast<long>(kMemberPartRows));
+    // Pieces of at least kMemberPartRows rows where there is one a connection, half that where
+    // there are two.
+    const long leastRows = static_cast<long>(pieces > limit_.Limits().readConnections ? kMemberPartRows / 2 : kMemberPartRows);
+    const std::optional<std::string> cutsSql = PostgresPlanner::MemberCutsSql(members, index, pieces, leastRows);
     if (!cutsSql) return std::nullopt;
     // A failure: read otherwise.
     const std::optional<std::vector<std::string>> row =
@@ -1068,6 +1120,12 @@ std::optional<OdbcDatabase::MemberCuts> OdbcDatabase::CountAndCut(const RequestP
     return cut;
 }
 
+size_t OdbcDatabase::MemberPieces(double rows, size_t connections) const {
+    const double shareMs = rows * memberUsPerRow_ / 1000 / static_cast<double>(connections);
+    const double tripMs = connectMs_ / 8;
+    return 2 * tripMs < shareMs / 10 ? 2 * connections : connections;
+}
+
 size_t OdbcDatabase::MemberPartsWorth(double rows, size_t most) const {
     if (most < 2 || rows < kMemberPartRows) return 1;
     size_t open = 0;
@@ -1078,38 +1136,19 @@ size_t OdbcDatabase::MemberPartsWorth(double rows, size_t most) const {
     return 1;
 }
 
-// Pieces read on the parts' connections, each on a thread of its own, from reads' first on.
-struct OdbcDatabase::PartsRunning {
-    std::vector<CursorRead> reads;
-    std::vector<PartWork> work;
-    std::vector<UniqueHandle> threads;
-
-    void Join() {
-        for (const UniqueHandle& t : threads) ::WaitForSingleObject(t.get(), INFINITE);
-        threads.clear();
-    }
-    // Left running (the request failed): stopped and joined, their result goes nowhere.
-    ~PartsRunning() {
-        if (threads.empty()) return;
-        for (PartWork& w : work) w.part->Stop(RequestLimit::Stop::Cancelled);
-        Join();
-    }
-};
-
-void OdbcDatabase::StartParts(PartsRunning& running, size_t first, const std::string& snapshot, std::string_view sql) {
-    const size_t onParts = running.reads.size() - first;
+void OdbcDatabase::StartParts(PartsRunning& running, size_t connections, const std::string& snapshot,
+                              std::string_view sql) {
     {
         CriticalSection::Guard guard(running_);
-        while (parts_.size() < onParts) parts_.push_back(std::make_unique<OdbcDatabase>(connectionString_));
+        while (parts_.size() < connections) parts_.push_back(std::make_unique<OdbcDatabase>(connectionString_));
     }
-    running.work.reserve(onParts);
-    for (size_t i = 0; i < onParts; ++i) running.work.push_back({parts_[i].get(), &running.reads[first + i], snapshot, sql});
-    running.threads.reserve(onParts);
+    running.work.reserve(connections);
+    for (size_t i = 0; i < connections; ++i) running.work.push_back({parts_[i].get(), &running, snapshot, sql});
+    running.threads.reserve(connections);
     for (PartWork& w : running.work) {
         w.part->SetLimits(limit_.Limits());
         UniqueHandle thread(::CreateThread(nullptr, 0, ReadPart, &w, 0, nullptr));
         if (thread) running.threads.push_back(std::move(thread));
-        else ReadPart(&w);
     }
 }
 
@@ -1129,34 +1168,21 @@ long OdbcDatabase::JoinedInto(std::vector<CursorRead>& reads, const PacketMemory
     return rows;
 }
 
-void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, const std::string& whole,
-                               const std::string& snapshot, bool records, std::string_view sql,
-                               const PacketMemory& memory, QueryResult& result) {
+void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, size_t connections, const std::string& snapshot,
+                               bool records, std::string_view sql, const PacketMemory& memory, QueryResult& result) {
     PartsRunning running;
     running.reads.resize(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         running.reads[i].text = texts[i];
         running.reads[i].records = records;
     }
-    StartParts(running, 1, snapshot, sql);
-    ReadThroughCursor(running.reads[0].text, sql, std::string(), running.reads[0]);
+    StartParts(running, std::min(texts.size(), connections) - 1, snapshot, sql);
+    ReadPieces(running, sql);
     running.Join();
     partsLastUse_ = ::GetTickCount();
-    std::vector<CursorRead>& reads = running.reads;
-    bool cannotConnect = false;
-    for (size_t i = 1; i < reads.size(); ++i) {
-        cannotConnect = cannotConnect || reads[i].cannotConnect;
-        if (reads[i].failure && !reads[i].cannotConnect) throw *reads[i].failure;
-    }
-    if (cannotConnect) {
-        // The database's connections are spent (max_connections): the whole text on this one.
-        CursorRead one;
-        one.records = records;
-        ReadThroughCursor(whole, sql, std::string(), one);
-        reads.clear();
-        reads.push_back(std::move(one));
-    }
-    result.rows += JoinedInto(reads, memory);
+    for (const CursorRead& r : running.reads)
+        if (r.failure) throw *r.failure;
+    result.rows += JoinedInto(running.reads, memory);
 }
 
 struct OdbcDatabase::FirstMembersAhead {
@@ -1167,27 +1193,30 @@ struct OdbcDatabase::FirstMembersAhead {
 };
 
 void OdbcDatabase::StartFirstMembers(const RequestPlan& groups, FirstMembersAhead& ahead) {
-    // This connection reads the list: the pieces need two connections besides it.
-    const size_t pieces = limit_.Limits().readConnections - 1;
+    // This connection reads the list first: the pieces begin on two connections besides it.
+    const size_t besides = limit_.Limits().readConnections - 1;
     const DialogTexts::GroupText& g = groups.group;
-    if (pieces < 2) return;
+    if (besides < 2) return;
     // A field not looked up yet (the list's round trip would bring it) is looked up first only
     // where the least group worth reading in pieces pays for the pieces' logins.
-    if (!prefixIndexes_.count(std::make_pair(g.table, g.field)) && MemberPartsWorth(2 * kMemberPartRows, pieces) < 2)
+    if (!prefixIndexes_.count(std::make_pair(g.table, g.field)) && MemberPartsWorth(2 * kMemberPartRows, besides) < 2)
         return;
     const PostgresPrefixIndex index = PrefixIndexOf(g.table, g.field);
     const std::optional<std::string> keySql = PostgresPlanner::FirstKeySql(groups, index);
     if (!keySql || !index.statistics) return;
     const std::optional<std::string> least = index.statistics->LeastPrefix(g.length);
-    if (!least || MemberPartsWorth(index.statistics->RowsStartingWith(*least), pieces) < 2) return;
+    if (!least) return;
+    const double estimate = index.statistics->RowsStartingWith(*least);
+    const size_t parts = MemberPartsWorth(estimate, besides);
+    if (parts < 2) return;
     const std::optional<std::vector<std::string>> first =
         FirstRow("SELECT pg_export_snapshot(), q.k, (q.k IS NULL)::int FROM (SELECT (" + *keySql + ") AS k) q");
     if (!first || first->size() != 3 || (*first)[2] != "0" || !IsSnapshotName((*first)[0])) return;
     const uint64_t burst = snapshot_;
     const RequestPlan members = RequestPlan::MembersOf(g, (*first)[1]);
-    const std::optional<MemberCuts> cut = CountAndCut(members, index, pieces, nullptr);
+    const std::optional<MemberCuts> cut = CountAndCut(members, index, MemberPieces(estimate, parts + 1), nullptr);
     // Counted, the group may be smaller than its statistics said, or larger than is worth keeping.
-    if (!cut || snapshot_ != burst || cut->rows > kMostMembersAhead || MemberPartsWorth(cut->rows, pieces) < 2) return;
+    if (!cut || snapshot_ != burst || cut->rows > kMostMembersAhead || MemberPartsWorth(cut->rows, besides) < 2) return;
     ahead.members = members;
     ahead.sql = members.Statement(kAllRows);
     ahead.burst = burst;
@@ -1196,11 +1225,19 @@ void OdbcDatabase::StartFirstMembers(const RequestPlan& groups, FirstMembersAhea
         ahead.running.reads[i].text = cut->pieces[i];
         ahead.running.reads[i].records = !valueByValue_.count(g.table);
     }
-    StartParts(ahead.running, 0, (*first)[0], ahead.sql);
+    StartParts(ahead.running, parts, (*first)[0], ahead.sql);
 }
 
 std::optional<FollowingResult> OdbcDatabase::FinishFirstMembers(FirstMembersAhead& ahead) {
     if (ahead.running.work.empty()) return std::nullopt;
+    // The list read, this connection takes the pieces not begun yet.
+    try {
+        ReadPieces(ahead.running, ahead.sql);
+    } catch (const Exception&) {
+        // The list stands; the members are read when asked for, in the next burst (the failure
+        // ended this one), unless the request itself was stopped.
+        if (limit_.Stopped() != RequestLimit::Stop::None) throw;
+    }
     ahead.running.Join();
     partsLastUse_ = ::GetTickCount();
     for (const CursorRead& r : ahead.running.reads)

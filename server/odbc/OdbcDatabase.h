@@ -106,10 +106,13 @@ private:
     struct CursorRead;
     struct PartWork;
     struct PartsRunning;
-    static DWORD WINAPI ReadPart(void* work);  // a part of a large result, on a thread of its own
-    // Starts reading running.reads from first on, each on a part's connection (made as needed)
-    // on a thread of its own, in snapshot.
-    void StartParts(PartsRunning& running, size_t first, const std::string& snapshot, std::string_view sql);
+    // Pieces of a large result on a part's connection (made as needed), on a thread of its own.
+    static DWORD WINAPI ReadPart(void* work);
+    // Starts reading running.reads on this many parts' connections, each on a thread of its own,
+    // in snapshot: each takes the next piece not begun yet until none is left.
+    void StartParts(PartsRunning& running, size_t connections, const std::string& snapshot, std::string_view sql);
+    // Reads the pieces of running not begun yet on this connection, in its own transaction.
+    void ReadPieces(PartsRunning& running, std::string_view sql);
     // The reads' rows joined in order into one packet in memory; the rows.
     static long JoinedInto(std::vector<CursorRead>& reads, const PacketMemory& memory);
     // Reads a large text of one table's scan, or returns false (nothing read) when it is not one.
@@ -117,7 +120,7 @@ private:
     bool ReadLarge(const std::string& statement, std::string_view sql, const PacketMemory& memory, QueryResult& result,
                    bool& rowTexts);
     // Reads a group of 2 x kMemberPartRows members or more in pieces of its key range
-    // (PostgresPlanner::MemberParts), one a connection, or returns false (nothing read).
+    // (PostgresPlanner::MemberParts) on several connections, or returns false (nothing read).
     bool ReadMembersInParts(const RequestPlan& plan, const std::string& statement, std::string_view sql,
                             const PacketMemory& memory, QueryResult& result);
     // A group counted and cut into at most pieces pieces of its key range by the database (one
@@ -132,19 +135,26 @@ private:
     // How many connections, at most most, a group of about rows members pays to be read on
     // (1: whole).
     size_t MemberPartsWorth(double rows, size_t most) const;
+    // How many pieces to cut a group of about rows members read on connections into: two a
+    // connection where the round trips of the second (its cursor's declaration and fetch) cost
+    // under a tenth of a connection's share of the read (a round trip about an eighth of the
+    // login), so that one that begins late (its login, or the group list read first) takes
+    // fewer; else one a connection.
+    size_t MemberPieces(double rows, size_t connections) const;
     // The members of a group list's first group, which the dialog asks for next, read in pieces
-    // on the parts' connections in the request's snapshot while this one reads the list: started
+    // on the parts' connections in the request's snapshot while this one reads the list (and
+    // then takes the pieces not begun yet): started
     // (a few round trips of this connection's: the first key, its group's count and cuts) where
     // the field's statistics and then the count say the group pays for it; finished with the
     // list (nothing where a piece failed).
     struct FirstMembersAhead;
     void StartFirstMembers(const RequestPlan& groups, FirstMembersAhead& ahead);
     std::optional<FollowingResult> FinishFirstMembers(FirstMembersAhead& ahead);
-    // Reads texts, one a connection (the first on this one), each in snapshot through a cursor,
-    // joined in order; whole, the same rows, on this connection where another cannot be made.
-    // records: the rows as record texts (false: the text's columns are known to have a type
-    // read value by value, whose cursor is then declared at once).
-    void ReadInParts(const std::vector<std::string>& texts, const std::string& whole, const std::string& snapshot,
+    // Reads texts on up to connections connections (this one among them), each text in snapshot
+    // through a cursor, joined in order; a connection that cannot be made leaves its share to
+    // the others. records: the rows as record texts (false: the text's columns are known to have
+    // a type read value by value, whose cursor is then declared at once).
+    void ReadInParts(const std::vector<std::string>& texts, size_t connections, const std::string& snapshot,
                      bool records, std::string_view sql, const PacketMemory& memory, QueryResult& result);
     // Reads text through a cursor of this connection's transaction (made first in snapshot, when
     // given) into read; column names as sql writes them.

@@ -293,6 +293,22 @@ TEST_F(PostgresPlans, AGroupOfManyMembersReadInPiecesOfItsRangeIsTheGroupReadWho
         for (size_t r = 1; r < p.RowCount(); ++r)
             ASSERT_LE(std::string(p.Text(r - 1, field)), std::string(p.Text(r, field))) << "row " << r;
     }
+    // Where no other connection can be made (the database refuses more logins), the request's
+    // own connection reads every piece: the same packet, on it alone.
+    const std::string members = DialogTexts::WriteMemberText("WIDE_GROUPS", "UNIQ", "1", "K");
+    RecordsCall whole = Open(server.Get(), L"DataSetProvider1", Wide(AsWritten(members)));
+    ASSERT_EQ(whole.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    server.Reset();
+    ComPtr<IAppServer> alone = NewServer();
+    ASSERT_EQ(SessionsOfThisDatabase(alone.Get()), 1);  // its own connection, made
+    ASSERT_TRUE(ControlTestBed("no-more-logins"));
+    RecordsCall refused = Open(alone.Get(), L"DataSetProvider1", Wide(members));
+    const long sessions = SessionsOfThisDatabase(alone.Get());
+    ASSERT_TRUE(ControlTestBed("logins"));
+    ASSERT_EQ(refused.hr, S_OK) << Utf8(LastErrorDescription(alone.Get()));
+    EXPECT_EQ(refused.recsOut, 40000);
+    EXPECT_TRUE(refused.Bytes() == whole.Bytes());
+    EXPECT_EQ(sessions, 1);
 }
 
 // A window of a few rows (the dialog's probe of the columns) is read without asking for its plan
