@@ -770,13 +770,21 @@ void ParseTexts(const FetchedTexts& batch, size_t firstRow, Described& d, std::v
     }
 }
 
+// A batch of record texts fetched, for its parse: the texts and the row of the result the first
+// of them is.
+using BatchSink = std::function<void(FetchedTexts&& batch, size_t firstRow)>;
+
 // The record texts of a result (PostgresRowText::RowsOf), a row of d's columns each, into
 // writers appended to parts in order (firstRow: the rows parts holds already): fetched in
-// blocks where the records' length is bounded, else row by row.
+// blocks where the records' length is bounded, each batch of them parsed into parts or, given
+// sink, handed to it; else row by row into parts.
 constexpr size_t kRowTextBlockBytes = 1 << 20;
 
 size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& parts, size_t firstRow, size_t limit,
-                     const std::function<void()>& fail) {
+                     const std::function<void()>& fail, const BatchSink& sink = nullptr) {
+    const BatchSink parse = sink ? sink : BatchSink([&](FetchedTexts&& batch, size_t first) {
+        ParseTexts(batch, first, d, parts);
+    });
     size_t rows = 0;
     const std::optional<size_t> most = PostgresRowText::MostUnits(d.columns, d.plans);
     if (!most) {
@@ -817,15 +825,26 @@ size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& par
                       static_cast<size_t>(indicator) / sizeof(SQLWCHAR));
         }
         if (batch.ends.size() >= kRowsPerBatch) {
-            ParseTexts(batch, firstRow + batchFirst, d, parts);
+            parse(std::move(batch), firstRow + batchFirst);
             batchFirst = rows;
-            batch.Clear();
+            batch = FetchedTexts();
         }
     }
-    ParseTexts(batch, firstRow + batchFirst, d, parts);
+    if (!batch.ends.empty()) parse(std::move(batch), firstRow + batchFirst);
     SQLFreeStmt(stmt, SQL_UNBIND);
     return rows;
 }
+
+// A batch of a cursor's record texts parsed on another thread while its connection fetches the
+// next block or reads its next piece: the database is not left waiting for the parse.
+struct ParseAhead {
+    FetchedTexts batch;
+    size_t firstRow = 0;
+    Described d;  // its own copy: the parse widens the plans
+    std::vector<PacketWriter> writers;
+    std::optional<Exception> failure;
+    WorkerPool::Background job;
+};
 
 // A snapshot's name as pg_export_snapshot gives it ("00000003-0000001B-1"): nothing to quote.
 bool IsSnapshotName(const std::string& name) {
@@ -842,6 +861,41 @@ struct OdbcDatabase::CursorRead {
     std::vector<ColumnPlan> plans;
     size_t rows = 0;
     std::optional<Exception> failure;
+    std::unique_ptr<ParseAhead> parsing;  // at most one batch parsed at a time, in order
+    std::vector<PacketColumn> columns;
+
+    // Every row parsed, a writer for the columns even where there is none.
+    void Finish() {
+        FinishParse();
+        if (writers.empty()) writers.emplace_back(columns);
+    }
+
+    // The batch in parse, its writers after those before; throws what its parse threw.
+    void FinishParse() {
+        if (!parsing) return;
+        std::unique_ptr<ParseAhead> done = std::move(parsing);
+        done->job.Wait();
+        if (done->failure) throw *done->failure;
+        for (size_t c = 0; c < plans.size() && c < done->d.plans.size(); ++c)
+            plans[c].widest = std::max(plans[c].widest, done->d.plans[c].widest);
+        for (PacketWriter& w : done->writers) writers.push_back(std::move(w));
+    }
+    // Parses batch on another thread once the one before is done.
+    void StartParse(FetchedTexts&& batch, size_t firstRow, const Described& d) {
+        FinishParse();
+        parsing = std::make_unique<ParseAhead>();
+        ParseAhead& p = *parsing;
+        p.batch = std::move(batch);
+        p.firstRow = firstRow;
+        p.d = d;
+        p.job = WorkerPool::Start([&p] {
+            try {
+                ParseTexts(p.batch, p.firstRow, p.d, p.writers);
+            } catch (const Exception& e) {
+                p.failure = e;
+            }
+        });
+    }
 };
 
 void OdbcDatabase::RunOwn(const std::string& sql) { Executed(sql); }
@@ -950,18 +1004,27 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
         RunOwn("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + text);
     }
     if (!rowTexts) read.writers.emplace_back(described->columns);
+    read.plans = described->plans;
+    read.columns = described->columns;
     const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
+    const BatchSink parseAhead = [&](FetchedTexts&& batch, size_t firstRow) {
+        read.StartParse(std::move(batch), firstRow, *described);
+    };
     for (;;) {
         OdbcStatement stmt = Executed(fetch);
         const SQLHSTMT raw = stmt.get();
         const std::function<void()> fail = [&] { Fail(SQL_HANDLE_STMT, raw); };
-        const size_t rows = rowTexts ? FetchRowTexts(raw, *described, read.writers, read.rows, kCursorBlockRows, fail)
-                                     : FetchInto(raw, *described, read.writers.back(), kCursorBlockRows, fail);
+        const size_t rows =
+            rowTexts ? FetchRowTexts(raw, *described, read.writers, read.rows, kCursorBlockRows, fail, parseAhead)
+                     : FetchInto(raw, *described, read.writers.back(), kCursorBlockRows, fail);
         read.rows += rows;
         if (rows < kCursorBlockRows) break;
     }
-    if (read.writers.empty()) read.writers.emplace_back(described->columns);
-    read.plans = described->plans;
+    // The last batch's parse goes on while this connection begins its next piece (FinishParse);
+    // rows read one by one widened the description's plans.
+    if (!rowTexts) read.plans = described->plans;
+    for (size_t c = 0; c < read.plans.size(); ++c)
+        read.plans[c].widest = std::max(read.plans[c].widest, described->plans[c].widest);
 }
 
 struct OdbcDatabase::PartWork {
@@ -1182,6 +1245,7 @@ void OdbcDatabase::ReadInParts(const std::vector<std::string>& texts, size_t con
     partsLastUse_ = ::GetTickCount();
     for (const CursorRead& r : running.reads)
         if (r.failure) throw *r.failure;
+    for (CursorRead& r : running.reads) r.Finish();
     result.rows += JoinedInto(running.reads, memory);
 }
 
@@ -1240,8 +1304,14 @@ std::optional<FollowingResult> OdbcDatabase::FinishFirstMembers(FirstMembersAhea
     }
     ahead.running.Join();
     partsLastUse_ = ::GetTickCount();
-    for (const CursorRead& r : ahead.running.reads)
-        if (r.failure) return std::nullopt;  // the request itself meets it, if it comes
+    try {
+        for (CursorRead& r : ahead.running.reads) {
+            if (r.failure) return std::nullopt;  // the request itself meets it, if it comes
+            r.Finish();
+        }
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
     // Read in the list's snapshot only.
     if (snapshot_ != ahead.burst || !burstOpen_) return std::nullopt;
     FollowingResult following;
