@@ -745,6 +745,8 @@ struct FetchedTexts {
 // fetch, and the driver hands the next block over while nothing else uses the statement.
 constexpr size_t kRowsPerBatch = 8192;
 constexpr size_t kRowsPerSlice = 512;
+// A whole result's batches in parse at a time (the rows are in the driver's memory already).
+constexpr size_t kWholeReadBatchesInParse = 16;
 
 // The batch's records (the first of them row firstRow of the result) into writers appended to
 // parts in order, one a slice; the widths of d's plans take in every slice's.
@@ -781,7 +783,8 @@ using BatchSink = std::function<void(FetchedTexts&& batch, size_t firstRow)>;
 constexpr size_t kRowTextBlockBytes = 1 << 20;
 
 size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& parts, size_t firstRow, size_t limit,
-                     const std::function<void()>& fail, const BatchSink& sink = nullptr) {
+                     const std::function<void()>& fail, const BatchSink& sink = nullptr,
+                     size_t batchRows = kRowsPerBatch) {
     const BatchSink parse = sink ? sink : BatchSink([&](FetchedTexts&& batch, size_t first) {
         ParseTexts(batch, first, d, parts);
     });
@@ -824,7 +827,7 @@ size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& par
             batch.Add(reinterpret_cast<const SQLWCHAR*>(data.data() + static_cast<size_t>(width) * r),
                       static_cast<size_t>(indicator) / sizeof(SQLWCHAR));
         }
-        if (batch.ends.size() >= kRowsPerBatch) {
+        if (batch.ends.size() >= batchRows) {
             parse(std::move(batch), firstRow + batchFirst);
             batchFirst = rows;
             batch = FetchedTexts();
@@ -835,15 +838,60 @@ size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& par
     return rows;
 }
 
-// A batch of a cursor's record texts parsed on another thread while its connection fetches the
-// next block or reads its next piece: the database is not left waiting for the parse.
-struct ParseAhead {
-    FetchedTexts batch;
-    size_t firstRow = 0;
-    Described d;  // its own copy: the parse widens the plans
-    std::vector<PacketWriter> writers;
-    std::optional<Exception> failure;
-    WorkerPool::Background job;
+// Batches of record texts parsed on the server's threads while the connection fetches on (the
+// next rows of the statement, the next block of a cursor or its next piece): neither the
+// database nor the driver waits for the parse. Up to `most` batches at a time; their rows go to
+// the writers in order, and the plans' widths take in the batches'.
+class RowTextParser {
+public:
+    explicit RowTextParser(size_t most = 1) : most_(most) {}
+
+    // Parses batch (the first of its rows row firstRow of the result, of d's columns), into
+    // writers and plans once it is done (Finish), and first the oldest in parse where `most`
+    // are.
+    void Start(FetchedTexts&& batch, size_t firstRow, const Described& d, std::vector<PacketWriter>& writers,
+               std::vector<ColumnPlan>& plans) {
+        if (parsing_.size() >= most_) FinishOldest(writers, plans);
+        parsing_.push_back(std::make_unique<Batch>());
+        Batch& b = *parsing_.back();
+        b.texts = std::move(batch);
+        b.firstRow = firstRow;
+        b.d = d;
+        b.job = WorkerPool::Start([&b] {
+            try {
+                ParseTexts(b.texts, b.firstRow, b.d, b.writers);
+            } catch (const Exception& e) {
+                b.failure = e;
+            }
+        });
+    }
+    // Every batch in parse done, its rows after those of writers; throws what a parse threw.
+    void Finish(std::vector<PacketWriter>& writers, std::vector<ColumnPlan>& plans) {
+        while (!parsing_.empty()) FinishOldest(writers, plans);
+    }
+
+private:
+    struct Batch {
+        FetchedTexts texts;
+        size_t firstRow = 0;
+        Described d;  // its own copy: the parse widens the plans
+        std::vector<PacketWriter> writers;
+        std::optional<Exception> failure;
+        WorkerPool::Background job;
+    };
+
+    void FinishOldest(std::vector<PacketWriter>& writers, std::vector<ColumnPlan>& plans) {
+        std::unique_ptr<Batch> done = std::move(parsing_.front());
+        parsing_.erase(parsing_.begin());
+        done->job.Wait();
+        if (done->failure) throw *done->failure;
+        for (size_t c = 0; c < plans.size() && c < done->d.plans.size(); ++c)
+            plans[c].widest = std::max(plans[c].widest, done->d.plans[c].widest);
+        for (PacketWriter& w : done->writers) writers.push_back(std::move(w));
+    }
+
+    size_t most_;
+    std::vector<std::unique_ptr<Batch>> parsing_;  // oldest first (a few)
 };
 
 // A snapshot's name as pg_export_snapshot gives it ("00000003-0000001B-1"): nothing to quote.
@@ -861,40 +909,13 @@ struct OdbcDatabase::CursorRead {
     std::vector<ColumnPlan> plans;
     size_t rows = 0;
     std::optional<Exception> failure;
-    std::unique_ptr<ParseAhead> parsing;  // at most one batch parsed at a time, in order
     std::vector<PacketColumn> columns;
+    RowTextParser parser;
 
     // Every row parsed, a writer for the columns even where there is none.
     void Finish() {
-        FinishParse();
+        parser.Finish(writers, plans);
         if (writers.empty()) writers.emplace_back(columns);
-    }
-
-    // The batch in parse, its writers after those before; throws what its parse threw.
-    void FinishParse() {
-        if (!parsing) return;
-        std::unique_ptr<ParseAhead> done = std::move(parsing);
-        done->job.Wait();
-        if (done->failure) throw *done->failure;
-        for (size_t c = 0; c < plans.size() && c < done->d.plans.size(); ++c)
-            plans[c].widest = std::max(plans[c].widest, done->d.plans[c].widest);
-        for (PacketWriter& w : done->writers) writers.push_back(std::move(w));
-    }
-    // Parses batch on another thread once the one before is done.
-    void StartParse(FetchedTexts&& batch, size_t firstRow, const Described& d) {
-        FinishParse();
-        parsing = std::make_unique<ParseAhead>();
-        ParseAhead& p = *parsing;
-        p.batch = std::move(batch);
-        p.firstRow = firstRow;
-        p.d = d;
-        p.job = WorkerPool::Start([&p] {
-            try {
-                ParseTexts(p.batch, p.firstRow, p.d, p.writers);
-            } catch (const Exception& e) {
-                p.failure = e;
-            }
-        });
     }
 };
 
@@ -909,8 +930,14 @@ bool OdbcDatabase::ReadRowTexts(const std::string& statement, std::string_view s
     Described described = Describe(raw, sql, fail);
     if (!RowTextsReadable(raw, described)) return false;
     if (!Succeeded(SQLMoreResults(raw))) fail();
+    // Batches of a slice each, parsed while the driver hands over the next.
     std::vector<PacketWriter> parts;
-    const size_t rows = FetchRowTexts(raw, described, parts, 0, std::numeric_limits<size_t>::max(), fail);
+    RowTextParser parser(kWholeReadBatchesInParse);
+    const size_t rows = FetchRowTexts(
+        raw, described, parts, 0, std::numeric_limits<size_t>::max(), fail,
+        [&](FetchedTexts&& batch, size_t first) { parser.Start(std::move(batch), first, described, parts, described.plans); },
+        kRowsPerSlice);
+    parser.Finish(parts, described.plans);
     if (parts.empty()) parts.emplace_back(described.columns);
     ColumnPlan::SetWidthsFromValues(described.plans, parts.front());
     result.rows = static_cast<long>(rows);
@@ -1008,7 +1035,7 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
     read.columns = described->columns;
     const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
     const BatchSink parseAhead = [&](FetchedTexts&& batch, size_t firstRow) {
-        read.StartParse(std::move(batch), firstRow, *described);
+        read.parser.Start(std::move(batch), firstRow, *described, read.writers, read.plans);
     };
     for (;;) {
         OdbcStatement stmt = Executed(fetch);
@@ -1020,7 +1047,7 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
         read.rows += rows;
         if (rows < kCursorBlockRows) break;
     }
-    // The last batch's parse goes on while this connection begins its next piece (FinishParse);
+    // The last batch's parse goes on while this connection begins its next piece (Finish);
     // rows read one by one widened the description's plans.
     if (!rowTexts) read.plans = described->plans;
     for (size_t c = 0; c < read.plans.size(); ++c)

@@ -157,6 +157,16 @@ TEST_F(PostgresPlans, RowsReadAsRecordTextsGiveThePacketOfTheValuesReadOneByOne)
             EXPECT_TRUE(rows.Bytes() == values.Bytes()) << text;
         }
     }
+    // A result of many batches (the catalogue's rows in key order, parsed a few hundred at a
+    // time while the driver hands over the next): the same packet, the batches in order.
+    const std::string many = "SELECT * FROM PRODUCT WHERE PROD_ID <> '' ORDER BY PROD_ID";
+    RecordsCall batched = Open(server.Get(), L"DataSetProvider1", Wide(many));
+    ASSERT_EQ(batched.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    RecordsCall oneByOne = GetRecords(server.Get(), L"DataSetProvider1", 100000, kGetRecordsMetadata, Wide(many));
+    ASSERT_EQ(oneByOne.hr, S_OK) << Utf8(LastErrorDescription(server.Get()));
+    EXPECT_GT(batched.recsOut, 2000);
+    EXPECT_EQ(batched.recsOut, oneByOne.recsOut);
+    EXPECT_TRUE(batched.Bytes() == oneByOne.Bytes());
     const std::string tooLarge = DialogTexts::WriteMemberText("ROW_EDGES", "K", "1", "b");
     EXPECT_FALSE(SUCCEEDED(Open(server.Get(), L"DataSetProvider1", Wide(tooLarge)).hr));
     EXPECT_NE(Utf8(LastErrorDescription(server.Get())).find("5000000000"), std::string::npos);
