@@ -772,9 +772,9 @@ void ParseTexts(const FetchedTexts& batch, size_t firstRow, Described& d, std::v
     }
 }
 
-// A batch of record texts fetched, for its parse: the texts and the row of the result the first
-// of them is.
-using BatchSink = std::function<void(FetchedTexts&& batch, size_t firstRow)>;
+// A batch of record texts fetched, for its parse: the texts, the row of the result the first of
+// them is, and whether it is the statement's last.
+using BatchSink = std::function<void(FetchedTexts&& batch, size_t firstRow, bool last)>;
 
 // The record texts of a result (PostgresRowText::RowsOf), a row of d's columns each, into
 // writers appended to parts in order (firstRow: the rows parts holds already): fetched in
@@ -785,7 +785,7 @@ constexpr size_t kRowTextBlockBytes = 1 << 20;
 size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& parts, size_t firstRow, size_t limit,
                      const std::function<void()>& fail, const BatchSink& sink = nullptr,
                      size_t batchRows = kRowsPerBatch) {
-    const BatchSink parse = sink ? sink : BatchSink([&](FetchedTexts&& batch, size_t first) {
+    const BatchSink parse = sink ? sink : BatchSink([&](FetchedTexts&& batch, size_t first, bool) {
         ParseTexts(batch, first, d, parts);
     });
     size_t rows = 0;
@@ -828,12 +828,12 @@ size_t FetchRowTexts(SQLHSTMT stmt, Described& d, std::vector<PacketWriter>& par
                       static_cast<size_t>(indicator) / sizeof(SQLWCHAR));
         }
         if (batch.ends.size() >= batchRows) {
-            parse(std::move(batch), firstRow + batchFirst);
+            parse(std::move(batch), firstRow + batchFirst, false);
             batchFirst = rows;
             batch = FetchedTexts();
         }
     }
-    if (!batch.ends.empty()) parse(std::move(batch), firstRow + batchFirst);
+    if (!batch.ends.empty()) parse(std::move(batch), firstRow + batchFirst, true);
     SQLFreeStmt(stmt, SQL_UNBIND);
     return rows;
 }
@@ -868,6 +868,18 @@ public:
     // Every batch in parse done, its rows after those of writers; throws what a parse threw.
     void Finish(std::vector<PacketWriter>& writers, std::vector<ColumnPlan>& plans) {
         while (!parsing_.empty()) FinishOldest(writers, plans);
+    }
+    // The last batch parsed on this thread, with nothing left to fetch (no thread to hand it to,
+    // nor to wait for), while the ones before are still in parse; then all of them as Finish.
+    void FinishWith(FetchedTexts&& batch, size_t firstRow, const Described& d, std::vector<PacketWriter>& writers,
+                    std::vector<ColumnPlan>& plans) {
+        Described own = d;
+        std::vector<PacketWriter> last;
+        ParseTexts(batch, firstRow, own, last);
+        Finish(writers, plans);
+        for (size_t c = 0; c < plans.size() && c < own.plans.size(); ++c)
+            plans[c].widest = std::max(plans[c].widest, own.plans[c].widest);
+        for (PacketWriter& w : last) writers.push_back(std::move(w));
     }
 
 private:
@@ -935,7 +947,10 @@ bool OdbcDatabase::ReadRowTexts(const std::string& statement, std::string_view s
     RowTextParser parser(kWholeReadBatchesInParse);
     const size_t rows = FetchRowTexts(
         raw, described, parts, 0, std::numeric_limits<size_t>::max(), fail,
-        [&](FetchedTexts&& batch, size_t first) { parser.Start(std::move(batch), first, described, parts, described.plans); },
+        [&](FetchedTexts&& batch, size_t first, bool last) {
+            if (last) parser.FinishWith(std::move(batch), first, described, parts, described.plans);
+            else parser.Start(std::move(batch), first, described, parts, described.plans);
+        },
         kRowsPerSlice);
     parser.Finish(parts, described.plans);
     if (parts.empty()) parts.emplace_back(described.columns);
@@ -1034,7 +1049,7 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
     read.plans = described->plans;
     read.columns = described->columns;
     const std::string fetch = "FETCH FORWARD " + std::to_string(kCursorBlockRows) + " FROM " + cursor;
-    const BatchSink parseAhead = [&](FetchedTexts&& batch, size_t firstRow) {
+    const BatchSink parseAhead = [&](FetchedTexts&& batch, size_t firstRow, bool) {
         read.parser.Start(std::move(batch), firstRow, *described, read.writers, read.plans);
     };
     for (;;) {
