@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -767,7 +766,7 @@ void ParseTexts(const FetchedTexts& batch, size_t firstRow, Described& d, std::v
         }
     });
     for (size_t i = 0; i < slices; ++i) {
-        for (size_t c = 0; c < d.plans.size(); ++c) d.plans[c].widest = std::max(d.plans[c].widest, plans[i][c].widest);
+        ColumnPlan::TakeWidths(d.plans, plans[i]);
         parts.push_back(std::move(writers[i]));
     }
 }
@@ -877,9 +876,7 @@ public:
         std::vector<PacketWriter> last;
         ParseTexts(batch, firstRow, own, last);
         Finish(writers, plans);
-        for (size_t c = 0; c < plans.size() && c < own.plans.size(); ++c)
-            plans[c].widest = std::max(plans[c].widest, own.plans[c].widest);
-        for (PacketWriter& w : last) writers.push_back(std::move(w));
+        Append(std::move(last), own.plans, writers, plans);
     }
 
 private:
@@ -897,9 +894,13 @@ private:
         parsing_.erase(parsing_.begin());
         done->job.Wait();
         if (done->failure) throw *done->failure;
-        for (size_t c = 0; c < plans.size() && c < done->d.plans.size(); ++c)
-            plans[c].widest = std::max(plans[c].widest, done->d.plans[c].widest);
-        for (PacketWriter& w : done->writers) writers.push_back(std::move(w));
+        Append(std::move(done->writers), done->d.plans, writers, plans);
+    }
+    // A parsed batch's rows after those of writers, its widths taken into plans.
+    static void Append(std::vector<PacketWriter>&& parsed, const std::vector<ColumnPlan>& parsedPlans,
+                       std::vector<PacketWriter>& writers, std::vector<ColumnPlan>& plans) {
+        ColumnPlan::TakeWidths(plans, parsedPlans);
+        for (PacketWriter& w : parsed) writers.push_back(std::move(w));
     }
 
     size_t most_;
@@ -1065,8 +1066,7 @@ void OdbcDatabase::ReadThroughCursor(const std::string& text, std::string_view s
     // The last batch's parse goes on while this connection begins its next piece (Finish);
     // rows read one by one widened the description's plans.
     if (!rowTexts) read.plans = described->plans;
-    for (size_t c = 0; c < read.plans.size(); ++c)
-        read.plans[c].widest = std::max(read.plans[c].widest, described->plans[c].widest);
+    ColumnPlan::TakeWidths(read.plans, described->plans);
 }
 
 struct OdbcDatabase::PartWork {
@@ -1193,12 +1193,11 @@ bool OdbcDatabase::ReadMembersInParts(const RequestPlan& plan, const std::string
     // A group the statistics put below a part's rows, or whose read a login would not pay for,
     // is read whole without asking (most are).
     if (!index.statistics) return false;
-    const size_t connections =
-        MemberPartsWorth(index.statistics->RowsStartingWith(plan.members.key), limit_.Limits().readConnections);
+    const double estimate = index.statistics->RowsStartingWith(plan.members.key);
+    const size_t connections = MemberPartsWorth(estimate, limit_.Limits().readConnections);
     if (connections < 2) return false;
     std::string snapshot;
-    const std::optional<MemberCuts> cut = CountAndCut(
-        plan, index, MemberPieces(index.statistics->RowsStartingWith(plan.members.key), connections), &snapshot);
+    const std::optional<MemberCuts> cut = CountAndCut(plan, index, MemberPieces(estimate, connections), &snapshot);
     // Counted, the group may be smaller than its statistics said.
     if (!cut || MemberPartsWorth(cut->rows, connections) < connections) return false;
     ReadInParts(cut->pieces, connections, snapshot, !valueByValue_.count(plan.members.table), sql, memory, result);
@@ -1261,8 +1260,7 @@ long OdbcDatabase::JoinedInto(std::vector<CursorRead>& reads, const PacketMemory
     std::vector<PacketWriter> writers;
     long rows = 0;
     for (CursorRead& r : reads) {
-        for (size_t c = 0; c < r.plans.size() && c < reads[0].plans.size(); ++c)
-            reads[0].plans[c].widest = std::max(reads[0].plans[c].widest, r.plans[c].widest);
+        ColumnPlan::TakeWidths(reads[0].plans, r.plans);
         rows += static_cast<long>(r.rows);
     }
     ColumnPlan::SetWidthsFromValues(reads[0].plans, reads[0].writers.front());

@@ -31,4 +31,9 @@ struct ColumnPlan {
     [[noreturn]] static void ThrowOutOfRange(const PacketColumn& column, int64_t value, size_t row);
     // Widths known only once every row is in: the longest value, at least 1.
     static void SetWidthsFromValues(const std::vector<ColumnPlan>& plans, PacketWriter& writer);
+    // The longest text value of each column of into takes in from's (rows of the same columns
+    // read apart: parts, slices, batches).
+    static void TakeWidths(std::vector<ColumnPlan>& into, const std::vector<ColumnPlan>& from) {
+        for (size_t c = 0; c < into.size() && c < from.size(); ++c) into[c].SawText(from[c].widest);
+    }
 };

@@ -223,7 +223,7 @@ std::optional<QueryResult> JoinParts(const std::function<size_t(const ScanSplitt
                                         rows + read.outOfRange->row);
         if (read.error) throw Exception(*read.error);
         rows += read.rows;
-        for (size_t c = 0; c < joined.size(); ++c) joined[c].widest = std::max(joined[c].widest, read.plans[c].widest);
+        ColumnPlan::TakeWidths(joined, read.plans);
         writers.push_back(std::move(*read.writer));
     }
     ColumnPlan::SetWidthsFromValues(joined, writers.front());
